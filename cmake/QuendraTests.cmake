@@ -14,6 +14,7 @@ function(quendra_add_tests lib)
     target_link_libraries(${exe} PRIVATE ${lib} ${ARGN} quendra_testmain GTest::gmock GTest::gtest)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
+      TEST_PREFIX "${exe}."
       DISCOVERY_TIMEOUT 60
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
   endforeach()

@@ -1,0 +1,20 @@
+// The common module of every deliverable in one include.
+#pragma once
+
+#include "CommandLine.h"
+#include "DebugLog.h"
+#include "DecodeEscapes.h"
+#include "EnableControl.h"
+#include "FormatIsoDateTime.h"
+#include "GetParameterValue.h"
+#include "GetTempFile.h"
+#include "IsArrayEmpty.h"
+#include "ModuleIdentity.h"
+#include "ProblemReport.h"
+#include "ProperCase.h"
+#include "RunMode.h"
+#include "RunTimeErrors.h"
+#include "StringToBytes.h"
+#include "UpdateInfo.h"
+#include "WriteIniValue.h"
+#include "qdHelpers.h"

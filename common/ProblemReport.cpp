@@ -1,0 +1,62 @@
+#include "ProblemReport.h"
+
+#include "DebugLog.h"
+#include "ModuleIdentity.h"
+#include "Prompter.h"
+#include "RunTimeErrors.h"
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+
+namespace {
+// Shows the normal arrow while the box is up and restores the pointer after.
+class ArrowPointer
+{
+public:
+    ArrowPointer()
+    {
+        // The pointer belongs to the GUI thread; reports from other threads leave it alone.
+        auto* pApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        m_bActive = pApp && QThread::currentThread() == pApp->thread();
+        if (m_bActive)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~ArrowPointer()
+    {
+        if (m_bActive)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_bActive = false;
+};
+} // namespace
+
+QString ReportProblem(const QString& strContext, const QString& strDescription, bool bSilent)
+{
+    ArrowPointer pointer;
+    const QString context = strContext.trimmed();
+    const QString description = strDescription.trimmed();
+    QString message = QStringLiteral("There was a problem ") + context;
+    if (!description.isEmpty())
+        message += QStringLiteral(" and the error's description was reported as : \n\n\"") + description
+            + QLatin1Char('"');
+    if (!bSilent)
+        Prompter::Current().MessageBox(message, ModuleTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok);
+    WriteDebug(message, 5, qdNone);
+    return message;
+}
+
+QString ReportErrorNumber(const QString& strContext, int32_t lErrorNumber, bool bSilent)
+{
+    if (lErrorNumber == 0)
+        return ReportProblem(strContext, QString(), bSilent);
+    QString description = RunTimeErrorText(lErrorNumber).trimmed();
+    if (description.isEmpty()) {
+        const PendingError pending = CurrentPendingError();
+        if (pending.Number == lErrorNumber)
+            description = pending.Description + QStringLiteral(" (") + QString::number(lErrorNumber)
+                + QLatin1Char(')');
+    }
+    return ReportProblem(strContext, description, bSilent);
+}

@@ -1,0 +1,3 @@
+#include "cqdLowLevelFunctions.h"
+
+cqdLowLevelFunctions qdLowLevelFunctions;
