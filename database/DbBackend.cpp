@@ -1,0 +1,11 @@
+#include "DbBackend.h"
+
+#include "PgBackend.h"
+#include "SqliteBackend.h"
+
+std::unique_ptr<DbBackend> MakeDbBackend(const QString& strConnect)
+{
+    if (strConnect.isEmpty())
+        return std::make_unique<SqliteBackend>();
+    return std::make_unique<PgBackend>(strConnect);
+}
