@@ -1,0 +1,103 @@
+// The sound-system device, checked on its "null" device (present wherever
+// the sound system is, card or not): opening, writing and reading, readiness
+// through its descriptors on the event loop, and positive error codes.
+#include "AlsaAudioDevice.h"
+#include "AudioDeviceWatcher.h"
+#include "MultimediaError.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+#include <vector>
+
+namespace {
+TEST(AlsaDeviceTest, NullPlaybackOpensTakesFramesAndCloses)
+{
+    AlsaAudioDevice device(QStringLiteral("null"), enAudioDirection::Playback);
+    ASSERT_EQ(device.Open({44100, 2}, 4410, 4 * 4410), 0) << device.LastErrorText().toStdString();
+    EXPECT_TRUE(device.IsOpen());
+    EXPECT_GT(device.PeriodFrames(), 0);
+    EXPECT_GE(device.BufferFrames(), device.PeriodFrames());
+    EXPECT_EQ(device.Format().SampleRate, 44100);
+    EXPECT_FALSE(device.PollDescriptors().empty());
+
+    int32_t available = -1;
+    ASSERT_EQ(device.Available(&available), 0);
+    EXPECT_GT(available, 0);
+    std::vector<int16_t> audio(size_t(device.PeriodFrames()) * 2, 1000);
+    int32_t written = -1;
+    ASSERT_EQ(device.Write(audio.data(), device.PeriodFrames(), &written), 0);
+    EXPECT_GT(written, 0);
+    int32_t delay = -1;
+    EXPECT_EQ(device.Delay(&delay), 0);
+    EXPECT_GE(delay, 0);
+    EXPECT_EQ(device.Start(), 0);
+    EXPECT_TRUE(device.Running());
+    EXPECT_EQ(device.Pause(), 0);
+    EXPECT_FALSE(device.Running());
+    EXPECT_EQ(device.Drop(), 0);
+    EXPECT_EQ(device.SetWakeThreshold(device.PeriodFrames()), 0);
+    device.Close();
+    EXPECT_FALSE(device.IsOpen());
+    EXPECT_EQ(device.Write(audio.data(), 1, &written), -1);
+}
+
+TEST(AlsaDeviceTest, NullCaptureGivesFrames)
+{
+    AlsaAudioDevice device(QStringLiteral("null"), enAudioDirection::Capture);
+    ASSERT_EQ(device.Open({48000, 1}, 480, 4800), 0) << device.LastErrorText().toStdString();
+    ASSERT_EQ(device.Start(), 0);
+    std::vector<int16_t> buffer(4800);
+    int32_t read = -1;
+    EXPECT_EQ(device.Read(buffer.data(), 480, &read), 0);
+    EXPECT_GE(read, 0);
+    EXPECT_EQ(device.Write(buffer.data(), 1, &read), -1) << "a capture device takes no frames";
+}
+
+TEST(AlsaDeviceTest, ReadinessReachesTheEventLoop)
+{
+    AlsaAudioDevice device(QStringLiteral("null"), enAudioDirection::Playback);
+    ASSERT_EQ(device.Open({44100, 2}, 441, 4410), 0);
+    int wakes = 0;
+    AudioDeviceWatcher watcher(&device, [&] { ++wakes; });
+    watcher.Attach();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wakes, 0) << "nothing pending: the notifiers stay off";
+    watcher.SetPending(true);
+    QElapsedTimer timer;
+    timer.start();
+    while (wakes == 0 && timer.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GT(wakes, 0);
+    watcher.SetPending(false);
+    watcher.Detach();
+}
+
+TEST(AlsaDeviceTest, FailuresArePositiveCodesOrRefusals)
+{
+    AlsaAudioDevice missing(QStringLiteral("no_such_pcm_device"), enAudioDirection::Playback);
+    const int32_t rc = missing.Open({44100, 2}, 441, 4410);
+    EXPECT_GT(rc, 0);
+    EXPECT_EQ(rc, mmeBadDeviceId) << missing.LastErrorText().toStdString();
+    EXPECT_FALSE(missing.LastErrorText().isEmpty());
+    EXPECT_FALSE(missing.IsOpen());
+
+    AlsaAudioDevice hardware(QStringLiteral("hw:97,0"), enAudioDirection::Playback);
+    EXPECT_GT(hardware.Open({44100, 2}, 441, 4410), 0);
+
+    AlsaAudioDevice device(QStringLiteral("null"), enAudioDirection::Playback);
+    EXPECT_EQ(device.Open({44100, 3}, 441, 4410), -1);
+    EXPECT_EQ(device.Open({44100, 2}, 441, 100), -1);
+    EXPECT_EQ(device.Open({0, 2}, 441, 4410), -1);
+    ASSERT_EQ(device.Open({44100, 2}, 441, 4410), 0);
+    EXPECT_EQ(device.Open({44100, 2}, 441, 4410), -1) << "already open";
+}
+
+TEST(AlsaDeviceTest, DeviceNamesStartWithTheDefault)
+{
+    const QStringList names = AlsaAudioDevice::DeviceNames(enAudioDirection::Playback);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.first(), QStringLiteral("default"));
+    EXPECT_EQ(names.count(QStringLiteral("default")), 1);
+}
+} // namespace

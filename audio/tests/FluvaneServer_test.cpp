@@ -1,0 +1,116 @@
+// The library's server face: class records in the registry store, class
+// factories by identifier, the unload test, and the shared library's exports.
+#include "FluvaneClasses.h"
+#include "FluvaneObjectCount.h"
+#include "FluvaneServer.h"
+#include "cFluvSettings.h"
+#include "cqdSettingsFunctions.h"
+
+#include <QFileInfo>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kSettingsClass = QStringLiteral("{3C65627E-F4CD-4604-AD3E-81F8119D3F22}");
+
+FluvaneGuid Guid(const QString& text)
+{
+    FluvaneGuid g;
+    EXPECT_TRUE(FluvaneGuid::FromText(text, g)) << text.toStdString();
+    return g;
+}
+
+TEST(FluvaneGuidTest, TextFormIsUpperCaseInBraces)
+{
+    const FluvaneGuid g = Guid(QStringLiteral("{3c65627e-f4cd-4604-ad3e-81f8119d3f22}"));
+    EXPECT_EQ(g.Text(), kSettingsClass);
+    EXPECT_EQ(g.Data1, 0x3C65627Eu);
+    EXPECT_EQ(g.Data4[7], 0x22);
+    FluvaneGuid unchanged = g;
+    for (const char* bad : {"3C65627E-F4CD-4604-AD3E-81F8119D3F22", "{3C65627E-F4CD-4604-AD3E-81F8119D3F2}", "{xyz}", ""})
+        EXPECT_FALSE(FluvaneGuid::FromText(QString::fromLatin1(bad), unchanged)) << bad;
+    EXPECT_EQ(unchanged, g);
+}
+
+TEST(FluvaneServerTest, RegisterRecordsCreatableClassesAndUnregisterRemovesThem)
+{
+    ASSERT_EQ(RegisterFluvaneClasses(QStringLiteral("/opt/quendra/lib/libQDFluvane3.so.3")), frOk);
+    const QString key = QStringLiteral("SOFTWARE\\Classes\\CLSID\\") + kSettingsClass;
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key, QString(), {}), QStringLiteral("QDFluvane3.cFluvSettings"));
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"), QString(), {}),
+              QStringLiteral("/opt/quendra/lib/libQDFluvane3.so.3"));
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"),
+                                                     QStringLiteral("ThreadingModel"), {}),
+              QStringLiteral("Apartment"));
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"),
+                                                     QString(), {}),
+              kSettingsClass);
+    // A class the library cannot create yet is not offered to hosts.
+    EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine,
+                                                        QStringLiteral("SOFTWARE\\Classes\\CLSID\\{A5DF9559-AFAB-46D8-A43C-498921092962}"),
+                                                        QString(), {}).size());
+
+    ASSERT_EQ(UnregisterFluvaneClasses(), frOk);
+    EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key, QString(), {}).size());
+    EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"),
+                                                        QString(), {}).size());
+}
+
+TEST(FluvaneServerTest, FactoryCreatesByClassAndUnloadWaitsForObjects)
+{
+    ASSERT_EQ(CanUnloadFluvane(), frOk);
+    const FluvaneGuid settingsClass = Guid(kSettingsClass);
+    const FluvaneGuid factoryId = FluvaneClassFactoryId();
+    void* pv = reinterpret_cast<void*>(1);
+    EXPECT_EQ(GetFluvaneClassObject(&settingsClass, &settingsClass, &pv), frNoInterface);
+    EXPECT_EQ(pv, nullptr);
+    const FluvaneGuid playClass = Guid(QStringLiteral("{A5DF9559-AFAB-46D8-A43C-498921092962}"));
+    EXPECT_EQ(GetFluvaneClassObject(&playClass, &factoryId, &pv), frClassNotAvailable);
+    EXPECT_EQ(GetFluvaneClassObject(&settingsClass, &factoryId, nullptr), frPointer);
+
+    ASSERT_EQ(GetFluvaneClassObject(&settingsClass, &factoryId, &pv), frOk);
+    auto* factory = static_cast<IFluvaneClassFactory*>(pv);
+    EXPECT_EQ(CanUnloadFluvane(), frFalse) << "a factory handed out keeps the library";
+    void* object = nullptr;
+    EXPECT_EQ(factory->CreateInstance(factoryId, &object), frNoInterface);
+    ASSERT_EQ(factory->CreateInstance(Guid(QStringLiteral("{725DD18B-76D8-4608-B8DC-FF3B89743304}")), &object), frOk);
+    auto* settings = static_cast<cFluvSettings*>(object);
+    EXPECT_EQ(settings->SampleRate(), 44100);
+    factory->LockServer(true);
+    factory->Release();
+    EXPECT_EQ(CanUnloadFluvane(), frFalse);
+    delete settings;
+    EXPECT_EQ(CanUnloadFluvane(), frFalse) << "locked";
+    FluvaneObjectCount::ReleaseLock();
+    EXPECT_EQ(CanUnloadFluvane(), frOk);
+}
+
+#ifdef QDFLUVANE_LIBRARY_FILE
+TEST(FluvaneServerTest, SharedLibraryExportsTheEntryPointsAndThePublicFaceOnly)
+{
+    void* library = dlopen(QDFLUVANE_LIBRARY_FILE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(library, nullptr) << dlerror();
+    for (const char* name : {"DllRegisterServer", "DllUnregisterServer", "DllGetClassObject", "DllCanUnloadNow"})
+        EXPECT_NE(dlsym(library, name), nullptr) << name;
+    // The public settings class is there; the module's inner procedures are not.
+    EXPECT_NE(dlsym(library, "_ZN13cFluvSettingsC1Ev"), nullptr);
+    EXPECT_EQ(dlsym(library, "_Z18ReadEngineSettingsv"), nullptr);
+    EXPECT_EQ(dlsym(library, "_Z10WriteDebugRK7QStringii"), nullptr) << "the common module stays inside";
+
+    using CanUnload = int32_t (*)();
+    using GetClass = int32_t (*)(const FluvaneGuid*, const FluvaneGuid*, void**);
+    auto canUnload = reinterpret_cast<CanUnload>(dlsym(library, "DllCanUnloadNow"));
+    auto getClass = reinterpret_cast<GetClass>(dlsym(library, "DllGetClassObject"));
+    ASSERT_TRUE(canUnload && getClass);
+    EXPECT_EQ(canUnload(), frOk);
+    const FluvaneGuid settingsClass = Guid(kSettingsClass);
+    const FluvaneGuid factoryId = FluvaneClassFactoryId();
+    void* pv = nullptr;
+    ASSERT_EQ(getClass(&settingsClass, &factoryId, &pv), frOk);
+    EXPECT_EQ(canUnload(), frFalse);
+    static_cast<IFluvaneClassFactory*>(pv)->Release();
+    EXPECT_EQ(canUnload(), frOk);
+    dlclose(library);
+}
+#endif
+} // namespace
