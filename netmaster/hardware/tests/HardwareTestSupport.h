@@ -1,0 +1,39 @@
+#pragma once
+// Shared fixture of the hardware tests: a fresh card table, fresh simulated
+// drivers and no callback for every test.
+
+#include "DioDriver.h"
+#include "Hardware3_FN.h"
+#include "HardwareClock.h"
+#include "JoystickDriver.h"
+#include "SimDioDriver.h"
+#include "SimJoystickDriver.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+
+class HardwareTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        gHWCards = {};
+        gHWCallback = nullptr;
+        dio = std::make_shared<SimDioDriver>();
+        joystick = std::make_shared<SimJoystickDriver>();
+        SetDioDriver(dio);
+        SetJoystickDriver(joystick);
+        SetHardwareClock({});
+    }
+    void TearDown() override
+    {
+        gHWCallback = nullptr;
+        SetDioDriver(nullptr);
+        SetJoystickDriver(nullptr);
+        SetHardwareClock({});
+        gHWCards = {};
+    }
+
+    std::shared_ptr<SimDioDriver> dio;
+    std::shared_ptr<SimJoystickDriver> joystick;
+};
