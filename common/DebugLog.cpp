@@ -1,7 +1,6 @@
 #include "DebugLog.h"
 
 #include "CommandLine.h"
-#include "GetParameterValue.h"
 #include "ModuleIdentity.h"
 #include "Prompter.h"
 #include "QuendraPaths.h"
@@ -134,8 +133,9 @@ void InitDebugLevel()
     const QString strCommandLine = CommandLine();
     int32_t lLevel = 0;
     if (HasSwitch(strCommandLine, QStringLiteral("/DEBUG"))) {
-        const QString value = GetParameterValue(strCommandLine.trimmed().toUpper(), QStringLiteral("/DEBUG"),
-                                                QStringLiteral("="), false, QStringLiteral(" "));
+        // The value of that same switch: a "/DEBUG=" inside a quoted value of
+        // another switch is no switch.
+        const QString value = SwitchValue(strCommandLine, QStringLiteral("/DEBUG")).trimmed().toUpper();
         if (value == QLatin1String("MAX"))
             lLevel = 10;
         else if (value == QLatin1String("NORMAL") || value == QLatin1String("MEDIUM"))

@@ -1,6 +1,7 @@
 // Whether an array has storage.
 #pragma once
 
+#include "RunTimeErrors.h"
 #include <cstdint>
 
 // A container without elements counts as having no storage.
@@ -12,7 +13,10 @@ bool IsArrayEmpty(const T& aryValues)
 }
 
 // The bitwise complement of an array's storage reference: -1 means none.
+// Clears the pending error, as callers test arrays while an error may be set
+// and go on as if none were.
 inline bool IsArrayEmpty(int32_t lComplementOfReference)
 {
+    ClearPendingError();
     return lComplementOfReference == -1;
 }

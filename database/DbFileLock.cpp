@@ -1,5 +1,7 @@
 #include "DbFileLock.h"
 
+#include "DbOpenFiles.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -33,7 +35,7 @@ DbFileLock& DbFileLock::operator=(DbFileLock&& other) noexcept
 void DbFileLock::Release()
 {
     if (m_fd >= 0) {
-        ::close(m_fd);  // closing the only descriptor drops the flock
+        DbOpenFiles::EndUse(m_fd);  // the flock goes; the descriptor closes once no other use needs it open
         m_fd = -1;
     }
 }
@@ -48,7 +50,7 @@ bool DbFileLock::Acquire(const QString& strPath, Mode mode, int lWaitMs, bool* p
     const int lOperation = (mode == Mode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
 
     for (;;) {
-        int fd = ::open(baPath.constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        int fd = DbOpenFiles::Open(baPath.constData());
         if (fd < 0)
             return false;
         bool bBusy = false;
@@ -59,16 +61,17 @@ bool DbFileLock::Acquire(const QString& strPath, Mode mode, int lWaitMs, bool* p
             struct stat stPath {}, stFd {};
             if (::stat(baPath.constData(), &stPath) == 0 && ::fstat(fd, &stFd) == 0 &&
                 stPath.st_ino == stFd.st_ino && stPath.st_dev == stFd.st_dev) {
+                DbOpenFiles::BeginUse(fd);
                 m_fd = fd;
                 return true;
             }
         } else if (errno == EWOULDBLOCK) {
             bBusy = true;
         } else {
-            ::close(fd);
+            DbOpenFiles::Close(fd);
             return false;
         }
-        ::close(fd);
+        DbOpenFiles::Close(fd);
         if (std::chrono::steady_clock::now() >= deadline) {
             if (pbBusy)
                 *pbBusy = bBusy;

@@ -22,16 +22,37 @@ std::string Trimmed(const char* sz)
 
 // libpq's connection failures begin with the server's address or socket
 // ('connection to server on socket "..." failed: '); only the reason after
-// it is kept, so no part of the connection settings reaches a message.
-std::string ConnectReason(pg_conn* conn)
+// it is kept. The reason itself can still quote a setting (a host name that
+// did not resolve, a bad port value, the user the server refused): every
+// quoted part is shown as "*", and the password wherever it appears, so no
+// part of the connection settings reaches a message.
+std::string ConnectReason(pg_conn* conn, const PgKeywords& keywords)
 {
     std::string s = Trimmed(conn ? PQerrorMessage(conn) : "out of memory");
     const auto pos = s.rfind("failed: ");
     if (pos != std::string::npos)
         s = s.substr(pos + 8);
-    if (s.empty())
-        s = "the server cannot be reached";
-    return s;
+    std::string strMasked;
+    bool bQuoted = false;
+    for (const char c : s) {
+        if (c == '"') {
+            strMasked += bQuoted ? "*\"" : "\"";
+            bQuoted = !bQuoted;
+        } else if (!bQuoted) {
+            strMasked += c;
+        }
+    }
+    if (bQuoted)
+        strMasked += "*\"";
+    for (const auto& [strKey, strValue] : keywords) {
+        if (strKey != "password" || strValue.empty())
+            continue;
+        for (auto at = strMasked.find(strValue); at != std::string::npos; at = strMasked.find(strValue, at + 1))
+            strMasked.replace(at, strValue.size(), "*");
+    }
+    if (strMasked.empty())
+        strMasked = "the server cannot be reached";
+    return strMasked;
 }
 
 DbErrorKind KindOfState(const std::string& strState)
@@ -75,7 +96,7 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgKeywords& keywords, DbE
     // expand_dbname 0: the database name is a name, never read as settings.
     conn->m_conn = PQconnectdbParams(vKeys.data(), vValues.data(), 0);
     if (!conn->m_conn || PQstatus(conn->m_conn) != CONNECTION_OK) {
-        DbFail(err, DbErrorKind::Unreachable, SqlStateNumber("08006"), ConnectReason(conn->m_conn));
+        DbFail(err, DbErrorKind::Unreachable, SqlStateNumber("08006"), ConnectReason(conn->m_conn, keywords));
         return nullptr;
     }
     PQsetNoticeProcessor(conn->m_conn, IgnoreNotice, nullptr);

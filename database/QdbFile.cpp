@@ -1,7 +1,12 @@
 #include "QdbFile.h"
 
+#include "DbOpenFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace QdbFile
 {
@@ -32,10 +37,20 @@ HeaderKind ReadHeader(const QString& strPath, uint32_t* plApplicationId)
 {
     if (plApplicationId)
         *plApplicationId = 0;
-    QFile file(strPath);
-    if (!QFileInfo(strPath).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(strPath).isFile())
         return HeaderKind::Missing;
-    const QByteArray baHead = file.read(100);
+    // Read through a descriptor of our own that is closed the library's way:
+    // a plain close would drop the engine's locks of any connection of this
+    // process on the file (DbOpenFiles).
+    const int fd = DbOpenFiles::Open(QFile::encodeName(strPath).constData());
+    if (fd < 0)
+        return HeaderKind::Missing;
+    QByteArray baHead(100, '\0');
+    const ssize_t lRead = ::pread(fd, baHead.data(), size_t(baHead.size()), 0);
+    DbOpenFiles::Close(fd);
+    if (lRead < 0)
+        return HeaderKind::Missing;
+    baHead.truncate(qsizetype(lRead));
     if (baHead.isEmpty())
         return HeaderKind::Empty;
     static const char szMagic[] = "SQLite format 3";  // 16 bytes with its NUL

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <numeric>
 
 namespace {
@@ -28,12 +29,21 @@ std::vector<int16_t> Ramp(int64_t lFirst, int32_t lFrames)
     return out;
 }
 
-void RunLoopFor(int lMs)
+// Runs the event loop for lMs milliseconds. Answers how long, in all, the
+// loop itself was held up beyond lSlackMs between two turns (a busy machine
+// descheduling the test): time in which no device could have been served.
+int64_t RunLoopFor(int lMs, int64_t lSlackMs = 20)
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < lMs)
+    int64_t lLast = 0, lStalled = 0;
+    while (timer.elapsed() < lMs) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        const int64_t lNow = timer.elapsed();
+        lStalled += std::max<int64_t>(0, lNow - lLast - lSlackMs);
+        lLast = lNow;
+    }
+    return lStalled;
 }
 
 TEST(SimDeviceTest, PlaysAtTheSampleRateAndNoFaster)
@@ -58,7 +68,8 @@ TEST(SimDeviceTest, PlaysAtTheSampleRateAndNoFaster)
     ASSERT_EQ(device.Delay(&delay), 0);
     const double outerSeconds = double(outer.nsecsElapsed()) / 1e9;
     const int played = kBuffer - delay;
-    EXPECT_GE(played, int(innerSeconds * kRate) - 1);
+    // (All of it when the machine held the test up past the buffer's end.)
+    EXPECT_GE(played, std::min(int(innerSeconds * kRate) - 1, kBuffer));
     EXPECT_LE(played, int(outerSeconds * kRate) + 1);
 
     // Past the end of what was written it plays nothing more, and counts the gap.
@@ -89,17 +100,17 @@ TEST(SimDeviceTest, TimerWakesKeepItFedInOrder)
     QElapsedTimer clock;
     clock.start();
     ASSERT_EQ(device.Start(), 0);
-    RunLoopFor(300);
+    const int64_t stalledMs = RunLoopFor(300);
     watcher.SetPending(false);
     device.Pause();
     const double seconds = double(clock.nsecsElapsed()) / 1e9;
 
     // A wake each period keeps a 100 ms buffer from running dry; only a stall
-    // of the whole machine could empty it.
-    EXPECT_LE(device.UnderrunFrames(), kBuffer / 2);
+    // of the whole machine could empty it, by no more than the stall.
+    EXPECT_LE(device.UnderrunFrames(), kBuffer / 2 + stalledMs * kRate / 1000) << "stalled " << stalledMs << " ms";
     // The clock moved by the time that passed: played or, in a stall, missed.
     EXPECT_NEAR(double(device.PlayedFrames() + device.UnderrunFrames()), seconds * kRate, 0.02 * kRate);
-    EXPECT_GE(watcher.ReadyCount(), 10);
+    EXPECT_GE(watcher.ReadyCount() + stalledMs / 10, 10);
     EXPECT_LE(watcher.ReadyCount(), 40) << "about one wake per 10 ms period";
     EXPECT_EQ(device.PlayedSamples(), Ramp(0, int32_t(device.PlayedFrames())));
 }
@@ -164,10 +175,14 @@ TEST(SimDeviceTest, CaptureFeedsTheFileAtItsPaceThenSilence)
     });
     watcher.Attach();
     watcher.SetPending(true);
+    QElapsedTimer clock;
+    clock.start();
     ASSERT_EQ(device.Start(), 0);
     RunLoopFor(120);
+    // Never more than the time that passed (all reads are done by now).
+    const double capturedBound = double(clock.nsecsElapsed()) / 1e9 * 16000 + 1;
     ASSERT_GE(captured.size(), 2 * 1000u) << "about 1900 frames in 120 ms";
-    EXPECT_LE(captured.size(), 2 * 2100u);
+    EXPECT_LE(double(captured.size()) / 2, capturedBound);
     EXPECT_TRUE(std::equal(source.begin(), source.end(), captured.begin()));
     EXPECT_TRUE(std::all_of(captured.begin() + ptrdiff_t(source.size()), captured.end(), [](int16_t s) { return s == 0; }));
     EXPECT_EQ(device.OverrunFrames(), 0);

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QThread>
 
 namespace {
@@ -73,7 +74,9 @@ Prompter::Answer DefaultPrompter::MessageBox(const QString& strText, const QStri
         qdGeneralFunctions.LogLine(QStringLiteral("Message (no display): ") + strText);
         return UnattendedAnswer(buttons);
     }
-    auto* pBox = new QMessageBox(IconOf(icon), strTitle, strText, ButtonsOf(buttons), pOwner);
+    // Guarded: the owner may be destroyed while the box runs its own loop,
+    // taking the box with it.
+    const QPointer<QMessageBox> pBox = new QMessageBox(IconOf(icon), strTitle, strText, ButtonsOf(buttons), pOwner);
     if (!bModal) {
         pBox->setAttribute(Qt::WA_DeleteOnClose);
         pBox->setModal(false);
@@ -81,7 +84,9 @@ Prompter::Answer DefaultPrompter::MessageBox(const QString& strText, const QStri
         return Answer::Ok;
     }
     const int button = pBox->exec();
-    delete pBox;
+    if (!pBox)
+        return Answer::Cancel;
+    delete pBox.data();
     return AnswerOf(button);
 }
 
@@ -94,18 +99,25 @@ bool DefaultPrompter::InputText(const QString& strPrompt, const QString& strTitl
         qdGeneralFunctions.LogLine(QStringLiteral("Input (no display): ") + strPrompt);
         return false;
     }
-    QInputDialog dlg(pOwner);
-    dlg.setWindowTitle(strTitle);
-    dlg.setLabelText(strPrompt);
-    dlg.setTextValue(strDefault);
-    dlg.setTextEchoMode(chPassword.isNull() ? QLineEdit::Normal : QLineEdit::Password);
+    // On the heap and guarded, as the owner may be destroyed (and the dialog
+    // with it) while the dialog runs its own loop.
+    const QPointer<QInputDialog> pDlg = new QInputDialog(pOwner);
+    pDlg->setWindowTitle(strTitle);
+    pDlg->setLabelText(strPrompt);
+    pDlg->setTextValue(strDefault);
+    pDlg->setTextEchoMode(chPassword.isNull() ? QLineEdit::Normal : QLineEdit::Password);
     if (lMaxLength > 0) {
-        if (auto* pEdit = dlg.findChild<QLineEdit*>())
+        if (auto* pEdit = pDlg->findChild<QLineEdit*>())
             pEdit->setMaxLength(lMaxLength);
     }
-    if (dlg.exec() != QDialog::Accepted)
+    const int result = pDlg->exec();
+    if (!pDlg)
+        return false;
+    const QString value = pDlg->textValue();
+    delete pDlg.data();
+    if (result != QDialog::Accepted)
         return false;
     if (pstrResult)
-        *pstrResult = dlg.textValue();
+        *pstrResult = value;
     return true;
 }

@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 
@@ -69,9 +73,14 @@ QString KeyFolder(const QString& strHiveFolder, const QString& strKey, bool bCre
     for (const QString& part : parts) {
         QString found = FindEntry(folder, part);
         if (found.isEmpty()) {
-            if (!bCreate || !QDir(folder).mkdir(part))
+            if (!bCreate)
                 return QString();
-            found = part;
+            if (QDir(folder).mkdir(part))
+                found = part;
+            else
+                found = FindEntry(folder, part);  // another writer may have made it meanwhile
+            if (found.isEmpty())
+                return QString();
         }
         folder += QLatin1Char('/') + found;
     }
@@ -110,6 +119,33 @@ bool SaveValues(const QString& strFolder, const QList<StoredValue>& values)
         return false;
     return f.commit();
 }
+
+// Holds an exclusive lock on a key's folder while its values are read,
+// changed and replaced, so writers on other threads or in other processes
+// take turns instead of losing each other's changes.
+class KeyLock
+{
+public:
+    explicit KeyLock(const QString& strFolder)
+        : m_fd(::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~KeyLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);  // releases the lock
+    }
+    KeyLock(const KeyLock&) = delete;
+    KeyLock& operator=(const KeyLock&) = delete;
+    bool Held() const { return m_fd >= 0; }
+
+private:
+    int m_fd;
+};
 
 int IndexOf(const QList<StoredValue>& values, const QString& strName)
 {
@@ -167,6 +203,9 @@ static bool WriteValue(const QString& strRoot, RegistryHive hive, const QString&
     const QString folder = KeyFolder(HiveFolder(strRoot, hive), strKey, true);
     if (folder.isEmpty())
         return false;
+    const KeyLock lock(folder);
+    if (!lock.Held())
+        return false;
     QList<StoredValue> values = LoadValues(folder);
     const int i = IndexOf(values, strName);
     if (i >= 0) {
@@ -194,6 +233,9 @@ bool RegistryStore::DeleteValue(RegistryHive hive, const QString& strKey, const 
     const QString folder = KeyFolder(HiveFolder(m_strRoot, hive), strKey, false);
     if (folder.isEmpty())
         return true;
+    const KeyLock lock(folder);
+    if (!lock.Held())
+        return false;
     QList<StoredValue> values = LoadValues(folder);
     const int i = IndexOf(values, strName);
     if (i < 0)

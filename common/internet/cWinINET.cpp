@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QUrl>
 #include <cmath>
 #include <curl/curl.h>
 #include <memory>
@@ -98,9 +97,29 @@ size_t OnDownloadData(char *pData, size_t lSize, size_t lCount, void *pUser)
     return lBytes;
 }
 
+// The URL for the debug log without user name, password and login options.
+// It is read by the transfer library's own URL reader, with the same rules as
+// the transfer (a missing scheme guessed), so whatever the transfer takes as
+// user info is what is left out; a text it cannot read is not logged at all.
 QString UrlForLog(const QString &strUrl)
 {
-    return QUrl(strUrl).toDisplayString(QUrl::RemoveUserInfo);
+    QString strOut = QStringLiteral("(unreadable URL)");
+    CURLU *pUrl = curl_url();
+    if (!pUrl)
+        return strOut;
+    const QByteArray baUrl = strUrl.toUtf8();
+    if (curl_url_set(pUrl, CURLUPART_URL, baUrl.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME)
+        == CURLUE_OK) {
+        curl_url_set(pUrl, CURLUPART_USER, nullptr, 0);
+        curl_url_set(pUrl, CURLUPART_PASSWORD, nullptr, 0);
+        curl_url_set(pUrl, CURLUPART_OPTIONS, nullptr, 0);
+        char *pszUrl = nullptr;
+        if (curl_url_get(pUrl, CURLUPART_URL, &pszUrl, 0) == CURLUE_OK && pszUrl)
+            strOut = QString::fromUtf8(pszUrl);
+        curl_free(pszUrl);
+    }
+    curl_url_cleanup(pUrl);
+    return strOut;
 }
 
 } // namespace

@@ -198,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InitCase{"nothing anywhere", "", -99, 0, 0},
                       InitCase{"another switch that starts alike", "/DEBUGGER", 5, 0, 5},
                       InitCase{"switch inside another value", "/Profile=X/DEBUG", 5, 0, 5},
-                      InitCase{"a level set elsewhere stays", "/DEBUG=OFF", -99, 5, 5}),
+                      InitCase{"a level set elsewhere stays", "/DEBUG=OFF", -99, 5, 5},
+                      InitCase{"value of the switch, not of a quoted text", "/Note=\"a /DEBUG=OFF b\" /DEBUG=MAX", -99,
+                               0, 10},
+                      InitCase{"quoted value", "/DEBUG=\"normal\"", -99, 0, 5}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DebugLogTest, SecondInitLeavesTheLevel)

@@ -73,6 +73,12 @@ TEST(IsArrayEmpty, StorageOrNot)
     EXPECT_FALSE(IsArrayEmpty(std::vector<int>{1}));
     EXPECT_TRUE(IsArrayEmpty(int32_t(-1)));
     EXPECT_FALSE(IsArrayEmpty(int32_t(~0x1000)));
+    // The test leaves no pending error behind, whatever its answer.
+    for (const int32_t lValue : {-1, ~0x1000}) {
+        SetPendingError(9, QStringLiteral("Index out of range"));
+        IsArrayEmpty(lValue);
+        EXPECT_EQ(CurrentPendingError().Number, 0) << lValue;
+    }
 }
 
 } // namespace

@@ -10,8 +10,12 @@
 #include "enDatabaseType.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace
 {
@@ -139,6 +143,58 @@ TEST_F(DbFileDatabases, AnOpenDatabaseHoldsItsUseLock)
     ASSERT_TRUE(exclusive.Acquire(strPath, DbFileLock::Mode::Exclusive));
     EXPECT_FALSE(MakeDbBackend(QString())->Open(strPath, err));
     EXPECT_EQ(err.Kind, DbErrorKind::Busy);
+}
+
+// Whether some connection of this process holds the engine's write lock
+// (its "reserved" byte) on the file probe is open on.
+bool EngineWriteLockHeld(int probe)
+{
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x40000001;
+    fl.l_len = 1;
+    return ::fcntl(probe, F_OFD_GETLK, &fl) == 0 && fl.l_type != F_UNLCK;
+}
+
+TEST_F(DbFileDatabases, LibraryCallsLeaveTheEngineLocksOfAnotherConnectionAlone)
+{
+    // A host has the database open as the library asks (use lock, then its own
+    // connection) and is in the middle of writing. Closing any descriptor of
+    // the file in this process would drop the engine's locks under it.
+    QString strTitle = QStringLiteral("Busy");
+    ASSERT_EQ(EnsureDatabase(place->Target("Busy"), edbtVarnetv1, true, strTitle, QString()), 0);
+    const QString strPath = place->Target("Busy") + ".qdb";
+    const QByteArray baPath = QFile::encodeName(strPath);
+    DbFileLock hostLock;
+    ASSERT_TRUE(hostLock.Acquire(strPath, DbFileLock::Mode::Shared));
+    sqlite3* host = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(baPath.constData(), &host, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(host, "BEGIN IMMEDIATE; UPDATE Description SET LastBackup = 'now'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const int probe = ::open(baPath.constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(probe, 0);
+    ASSERT_TRUE(EngineWriteLockHeld(probe));
+    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    const qsizetype lBefore = openDescriptors();
+
+    for (int i = 0; i < 20; ++i) {
+        DatabaseDescription desc;
+        EXPECT_EQ(ReadDatabaseDescription(place->Target("Busy"), desc, false, QString()), 0);
+        QString strFirst;
+        int16_t iMax = -1;
+        EXPECT_EQ(CountDatabases(place->Folder(), edbtVarnetv1, strFirst, iMax, QString()), 1);
+        EXPECT_FALSE(CompactRepairJetFile(strPath, true)) << "in use";
+        DbFileLock other;
+        EXPECT_TRUE(other.Acquire(strPath, DbFileLock::Mode::Shared));
+    }
+    EXPECT_TRUE(EngineWriteLockHeld(probe)) << "the host's transaction lost its lock";
+    EXPECT_LE(openDescriptors(), lBefore + 4) << "descriptors set aside are taken again, not piled up";
+
+    EXPECT_EQ(sqlite3_exec(host, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close_v2(host);
+    hostLock.Release();
+    ::close(probe);
 }
 
 TEST_F(DbFileDatabases, NamesThatCannotBeFileNamesAreRefused)

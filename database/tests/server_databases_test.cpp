@@ -56,6 +56,9 @@ TEST(DbServerDatabases, UnreachableServerIsAnErrorThatCreatesNothingAndShowsNoSe
         QStringLiteral("host=/nonexistent-qddb-socket port=5999 user=someone password=Secret-Pass-77 connect_timeout=3"),
         QStringLiteral("host='/nonexistent-qddb-socket password=Secret-Pass-77"),  // not even readable
         QStringLiteral("postgresql://someone:Secret-Pass-77@/db?host=/nonexistent-qddb-socket&connect_timeout=3"),
+        // Settings libpq quotes back in its reason (no name look-up needed for either).
+        QStringLiteral("hostaddr=Secret-Addr-77 user=someone password=Secret-Pass-77"),
+        QStringLiteral("host=/nonexistent-qddb-socket port=Secret-Port-77 password=Secret-Pass-77"),
     };
     for (const QString& strConnect : connects) {
         SCOPED_TRACE(strConnect.toStdString());
@@ -79,6 +82,27 @@ TEST(DbServerDatabases, UnreachableServerIsAnErrorThatCreatesNothingAndShowsNoSe
     EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-Pass-77")));
     EXPECT_FALSE(strShown.contains(QStringLiteral("nonexistent-qddb-socket")));
     EXPECT_FALSE(strShown.contains(QStringLiteral("someone")));
+    EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-Addr-77")));
+    EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-Port-77")));
+}
+
+TEST(DbServerDatabases, ALoginTheServerRefusesShowsNoSettings)
+{
+    RecordingPrompter prompter;
+    DebugLogCapture log;
+    REQUIRE_PG_SERVER(server);
+    // The server names the refused user in its reason.
+    const QString strConnect = server->ConnectString() + QStringLiteral(" user=Secret-User-77 password=Secret-Pass-77");
+    QString strTitle = QStringLiteral("t");
+    EXPECT_NE(EnsureDatabase(QStringLiteral("Anything"), edbtAlmanor, false, strTitle, strConnect), 0);
+    ASSERT_EQ(prompter.Boxes.size(), 1);
+    EXPECT_TRUE(prompter.Boxes[0].Text.contains(QStringLiteral("connecting to the database server")));
+    DatabaseDescription desc;
+    EXPECT_EQ(ReadDatabaseDescription(QStringLiteral("Anything"), desc, true, strConnect), -1);
+    const QString strShown = prompter.AllTexts().join(QLatin1Char('\n')) + log.Text();
+    EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-User-77"))) << strShown.toStdString();
+    EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-Pass-77")));
+    EXPECT_FALSE(strShown.contains(server->ConnectString().section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0)));
 }
 
 TEST(DbServerDatabases, SystemDatabasesAndNamesWithADollarAreNotCounted)

@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -128,6 +131,32 @@ TEST(RegistryStore, ListsSubKeysAndValueNames)
               QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
     ASSERT_TRUE(store.DeleteValue(RegistryHive::User, QStringLiteral("Software\\List"), QStringLiteral("FIRST")));
     EXPECT_EQ(store.ValueNames(RegistryHive::User, QStringLiteral("Software\\List")), QStringList{QStringLiteral("Second")});
+}
+
+TEST(RegistryStore, WritersOnSeveralThreadsLoseNoValue)
+{
+    // Components of one process write their settings from their own threads;
+    // each write reads, changes and replaces the key's values, so writers of
+    // one key must take turns. They also race to make the key's folders.
+    const QString key = QStringLiteral("Software\\Race\\Shared");
+    constexpr int kThreads = 4;
+    constexpr int kValues = 60;
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            RegistryStore store;
+            for (int i = 0; i < kValues; ++i)
+                if (!store.WriteLong(RegistryHive::User, key, QStringLiteral("T%1V%2").arg(t).arg(i), i))
+                    ++failures;
+        });
+    }
+    for (std::thread& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
+    RegistryStore store;
+    EXPECT_EQ(store.ValueNames(RegistryHive::User, key).size(), kThreads * kValues);
+    EXPECT_EQ(store.ReadLong(RegistryHive::User, key, QStringLiteral("T3V59")), 59);
 }
 
 } // namespace

@@ -133,6 +133,18 @@ TEST_F(InternetDownload, NeverLogsTheUserInfoOfTheUrl)
     const QString strUrl = QStringLiteral("http://quser7:Pw-9xq!@127.0.0.1:") + QString::number(m_server.Port());
     EXPECT_EQ(Download(strUrl + QStringLiteral("/files/a.txt"), QStringLiteral("a.txt")), 0);
     EXPECT_EQ(Download(strUrl + QStringLiteral("/status/401"), QStringLiteral("b.txt")), 4);
+    // Forms the transfer library still reads as a URL with user info, though a
+    // stricter reader sees no user info in them (no scheme, one slash, a
+    // second "@").
+    const QString strHostPort = QStringLiteral("127.0.0.1:") + QString::number(m_server.Port());
+    const QString astrOtherForms[] = {
+        QStringLiteral("quser7:Pw-9xq!@") + strHostPort + QStringLiteral("/files/a.txt"),
+        QStringLiteral("http:/quser7:Pw-9xq!@") + strHostPort + QStringLiteral("/files/a.txt"),
+        QStringLiteral("http://quser7:Pw-9xq!@@") + strHostPort + QStringLiteral("/files/a.txt"),
+        QStringLiteral("http://quser7:Pw-9xq!@") + QStringLiteral("127.0.0.1:notaport/files/a.txt"),
+    };
+    for (const QString &strForm : astrOtherForms)
+        Download(strForm, QStringLiteral("c.txt"));
     const QString strLog = log.Text();
     EXPECT_TRUE(strLog.contains(QStringLiteral("Start DownloadFile")));
     EXPECT_FALSE(strLog.contains(QStringLiteral("quser7")));

@@ -1,0 +1,12 @@
+#include "HardwareManagerStandIn.h"
+
+#include "DebugLog.h"
+
+void HardwareManagerStandIn::Load()
+{
+    WriteDebug(QStringLiteral("Hardware manager: not part of this build; hardware cards are not opened"));
+}
+
+void HardwareManagerStandIn::Unload()
+{
+}

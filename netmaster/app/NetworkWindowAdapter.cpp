@@ -1,0 +1,90 @@
+#include "NetworkWindowAdapter.h"
+
+#include "cComLogFile.h"
+#include "cNetworkMessenger.h"
+#include "cSplitsMembershipAdapter.h"
+#include "cSplitsNetworkAdapter.h"
+#include "frmMain.h"
+#include "frmNetworkMaster.h"
+#include "qdNetControlClient.h"
+#include "uComm3.h"
+#include "uNetControlServer.h"
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+
+NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
+{
+    m_pComLog = std::make_unique<cComLogFile>();
+    m_pSplitsAdapter = std::make_unique<cSplitsNetworkAdapter>(*rMain.Splits());
+    m_pSplitsAdapter->SetComLogFileWriter([this](const QString& strLine) { m_pComLog->WriteToComLogFile(strLine); });
+    m_pMembership = std::make_unique<cSplitsMembershipAdapter>(*rMain.Splits());
+    m_pWindow = std::make_unique<frmNetworkMaster>();
+    cNetworkMaster& network = m_pWindow->Network();
+    network.SetSettings(rMain.Settings());
+    network.SetSplits(m_pSplitsAdapter.get(), m_pMembership.get());
+    network.SetCaptionHandler([this]() { m_rMain.UpdateNetMasterCaption(); });
+    m_pWindow->SetLogShownHandler([this]() { ShowMainLog(); });
+}
+
+NetworkWindowAdapter::~NetworkWindowAdapter()
+{
+    Unload();
+}
+
+void NetworkWindowAdapter::ShowMainLog()
+{
+    QPlainTextEdit* pBox = m_rMain.txtLog();
+    if (!pBox)
+        return;
+    pBox->setPlainText(m_pWindow->Network().Messenger().MainLogText().Text());
+    pBox->verticalScrollBar()->setValue(pBox->verticalScrollBar()->maximum());
+}
+
+bool NetworkWindowAdapter::HasMaster() const { return m_pWindow->HasMaster(); }
+bool NetworkWindowAdapter::LoadSettings() { return m_pWindow->LoadSettings(); }
+bool NetworkWindowAdapter::InitialiseNetworkSockets() { return m_pWindow->InitialiseNetworkSockets(); }
+
+MasterLinkState NetworkWindowAdapter::LinkState() const
+{
+    cNetworkMaster& network = m_pWindow->Network();
+    MasterLinkState state;
+    state.ControlServerState = network.NetControl().ServerState();
+    if (const qdNetControlClient* pClient = network.NetControl().CurrentClient())
+        state.ControlClientName = pClient->ClientName();
+    state.MasterLinkConnected = network.CommRemote().Connected();
+    state.MasterLinkActive = network.CommRemote().Active();
+    return state;
+}
+
+int NetworkWindowAdapter::NumberSlavesConnected() const { return m_pWindow->GetNumberSlavesConnected(); }
+int NetworkWindowAdapter::NumberSplitsConnected(bool IncludeOwn) const
+{
+    return m_pWindow->GetNumberSplitsConnected(IncludeOwn);
+}
+
+QString NetworkWindowAdapter::ConnectionHistory(int32_t CommReference) const
+{
+    return m_pWindow->GetConnectionInfo(CommReference).History;
+}
+
+void NetworkWindowAdapter::ShowWindow(QWidget*)
+{
+    m_pWindow->showNormal();
+    m_pWindow->raise();
+}
+
+void NetworkWindowAdapter::Unload()
+{
+    if (!m_pWindow)
+        return;
+    m_pWindow->SetLogShownHandler({});
+    m_pWindow->Network().SetCaptionHandler({});
+    m_pWindow->Unload();
+    m_pWindow->hide();
+}
+
+INetworkSender& NetworkWindowAdapter::Sender()
+{
+    return m_pWindow->Network().Messenger();
+}

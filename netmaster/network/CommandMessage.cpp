@@ -1,0 +1,64 @@
+#include "CommandMessage.h"
+
+CommandMessage::CommandMessage(const QString &message)
+    : mMessage(message)
+{
+    const qsizetype firstBlank = message.indexOf(QLatin1Char(' '));
+    if (firstBlank < 0) {
+        mCommandWord = message;
+        return;
+    }
+    mCommandWord = message.left(firstBlank);
+    mRemainder = message.mid(firstBlank + 1);
+
+    const qsizetype secondBlank = message.indexOf(QLatin1Char(' '), firstBlank + 1);
+    if (secondBlank < 0) {
+        mSecondWord = mRemainder;
+        return;
+    }
+    mSecondWord = message.mid(firstBlank + 1, secondBlank - firstBlank - 1);
+    mListText = TrimBlanks(message.mid(secondBlank + 1));
+    // An empty list text is no list: there are no items to count.
+    if (!mListText.isEmpty())
+        mItems = mListText.split(QLatin1Char(','), Qt::KeepEmptyParts);
+}
+
+bool CommandMessage::SameWord(const QString &text, const char *word)
+{
+    return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+
+bool CommandMessage::IsOneOf(const QString &text, std::initializer_list<const char *> words)
+{
+    for (const char *word : words) {
+        if (SameWord(text, word))
+            return true;
+    }
+    return false;
+}
+
+bool CommandMessage::CommandIs(std::initializer_list<const char *> words) const
+{
+    return IsOneOf(mCommandWord, words);
+}
+
+bool CommandMessage::SecondWordIs(std::initializer_list<const char *> words) const
+{
+    return IsOneOf(mSecondWord, words);
+}
+
+bool CommandMessage::ItemIs(int index, std::initializer_list<const char *> words) const
+{
+    return HasItem(index) && IsOneOf(mItems.at(index), words);
+}
+
+QString CommandMessage::TrimBlanks(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin) == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && text.at(end - 1) == QLatin1Char(' '))
+        --end;
+    return text.mid(begin, end - begin);
+}

@@ -1,0 +1,362 @@
+#include "cConnections.h"
+
+#include "DebugLog.h"
+#include "Handshake.h"
+#include "ICommConnections.h"
+#include "INetworkMasterWindow.h"
+#include "ISplitCollection.h"
+#include "ISplitMembership.h"
+#include "NetworkMasterState.h"
+#include "cCommandInterpreter.h"
+#include "cNetworkMessenger.h"
+#include "cSettings.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <vector>
+
+namespace {
+
+const QLatin1String kLineEnd("\r\n");
+
+// What a new split is asked at once, in this order.
+const char *const kFirstQuestions[] = {
+    "GET SPLITS NAMES", "GET CG INS,INUSE", "GET CGR INS", "GET CG STATUS", "GET LOG STATUS",
+};
+
+// "NetControl <event>:" with the client's three texts, or "(Unknown)" without
+// a client. The grant puts two blanks before the texts.
+QString ClientLogText(const char *event, const cConnections::ClientTexts *client, const char *gap = " ")
+{
+    const QString prefix = QStringLiteral("NetControl ") + QLatin1String(event) + QLatin1Char(':');
+    if (!client)
+        return prefix + QStringLiteral(" (Unknown)");
+    return prefix + QLatin1String(gap) + client->Name + QStringLiteral(", ") + client->Detail + QStringLiteral(", ")
+        + client->Address;
+}
+
+QString DefaultVersion()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return Handshake::VersionText(version.isEmpty() ? QStringLiteral("3.0.0") : version);
+}
+
+} // namespace
+
+cConnections::cConnections(NetworkMasterState &state, cNetworkMessenger &messenger, ICommConnections &comm)
+    : mState(state)
+    , mMessenger(messenger)
+    , mComm(comm)
+    , mAppName(Handshake::OwnAppName())
+    , mVersion(DefaultVersion())
+    , mClock([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void cConnections::SetIdentity(const QString &appName, const QString &version)
+{
+    mAppName = appName;
+    mVersion = Handshake::VersionText(version);
+}
+
+QString cConnections::HandshakeMessage() const
+{
+    Handshake own;
+    own.AppName = mAppName;
+    own.Version = mVersion;
+    own.GUID = mMessenger.Settings() ? mMessenger.Settings()->GUID : QString();
+    return own.Message();
+}
+
+QString cConnections::Tag(int32_t reference) const
+{
+    const ConnectionInfo *slot = mState.Slot(reference);
+    const QString name = slot && !slot->RemoteName.isEmpty() ? slot->RemoteName
+                                                             : cNetworkMessenger::FormatReference(reference);
+    return QStringLiteral("[F:") + name + QLatin1Char(']');
+}
+
+void cConnections::UpdateCaption()
+{
+    if (mWindow)
+        mWindow->UpdateNetMasterCaption();
+}
+
+LineFramer &cConnections::FramerOf(int32_t reference)
+{
+    auto it = mFramers.find(reference);
+    if (it == mFramers.end()) {
+        it = mFramers.emplace(reference, LineFramer()).first;
+        it->second.SetOverflowNotice([reference](const std::string &text) {
+            WriteDebug(QStringLiteral("Connection %1: ").arg(cNetworkMessenger::FormatReference(reference))
+                       + QString::fromStdString(text));
+        });
+    }
+    return it->second;
+}
+
+void cConnections::AddHistory(ConnectionInfo &slot, const QString &text, bool received)
+{
+    // One command fanned out to every split makes a burst of entries within
+    // the same second: the date text is made once per second.
+    const QDateTime now = mClock();
+    const qint64 second = now.toSecsSinceEpoch();
+    if (second != mStampSecond || mStamp.isEmpty()) {
+        mStampSecond = second;
+        mStamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+    }
+    slot.History += mStamp + (received ? QStringLiteral("<-") : QStringLiteral("->")) + text;
+    if (slot.History.size() <= HistoryLimit)
+        return;
+    slot.History = slot.History.right(HistoryLimit);
+    // The cut leaves a partial entry at the start: drop it up to its line end.
+    qsizetype end = slot.History.indexOf(kLineEnd);
+    if (end >= 0) {
+        slot.History.remove(0, end + 2);
+        return;
+    }
+    end = slot.History.indexOf(QLatin1Char('\r'));
+    if (end >= 0)
+        slot.History.remove(0, end + 1);
+}
+
+// --- comm control events ------------------------------------------------
+
+void cConnections::ConnectionAccepted(int32_t Index, const QString &RemoteName)
+{
+    const int32_t reference = Index + 2;
+    mState.GrowTo(reference);
+    mState.Slot(reference)->RemoteName = RemoteName;
+    FramerOf(reference).Reset();
+
+    mMessenger.SendMessageToNetwork(HandshakeMessage(), reference, true);
+    const QString name = RemoteName.isEmpty() ? cNetworkMessenger::FormatReference(reference) : RemoteName;
+    mMessenger.AddToCommLog(QStringLiteral("NewCon:[I:") + name + QLatin1Char(']'));
+    UpdateCaption();
+    mMessenger.SendNetMasterConfig(reference);
+}
+
+void cConnections::DataReceived(const QString &Data, int32_t Reference)
+{
+    if (Reference < 0)
+        return;
+    mState.GrowTo(Reference);
+    LineFramer &framer = FramerOf(Reference);
+    const std::vector<std::string> lines = framer.Push(Data.toStdString());
+    if (ConnectionInfo *slot = mState.Slot(Reference))
+        slot->ReceiveBuffer = QString::fromStdString(framer.Pending());
+
+    for (const std::string &raw : lines) {
+        const QString line = QString::fromStdString(raw);
+        // The table may have grown inside the previous line's handling.
+        if (ConnectionInfo *slot = mState.Slot(Reference))
+            AddHistory(*slot, line + kLineEnd, true);
+        HandleLine(Reference, line);
+    }
+}
+
+void cConnections::HandleLine(int32_t reference, const QString &line)
+{
+    const QString tag = Tag(reference);
+    const qsizetype blank = line.indexOf(QLatin1Char(' '));
+    const QString firstWord = (blank < 0 ? line : line.left(blank)).toUpper();
+
+    if (firstWord == QLatin1String("+SUCCESS") || firstWord == QLatin1String("+OK")) {
+        mMessenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
+        return;
+    }
+    if (firstWord == QLatin1String("+FAILED") || firstWord == QLatin1String("+FAIL")) {
+        mMessenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
+        const QString failed = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
+        if (!failed.isEmpty() && mInterpreter)
+            mInterpreter->ProcessMessage(tag + QStringLiteral("(FAIL)"), failed, true, reference, true);
+        return;
+    }
+    if (firstWord == QLatin1String("+CONNECTED")) {
+        mMessenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
+        HandshakeReceived(reference, line);
+        return;
+    }
+    const bool handled = mInterpreter && mInterpreter->ProcessMessage(tag, line, true, reference, false);
+    if (!handled)
+        mMessenger.SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, true);
+}
+
+void cConnections::HandshakeReceived(int32_t reference, const QString &line)
+{
+    const Handshake peer = Handshake::Parse(line);
+    QString remoteName;
+    bool becomesSplit = false;
+    {
+        ConnectionInfo *slot = mState.Slot(reference);
+        if (!slot)
+            return;
+        slot->AppName = peer.AppName;
+        slot->Version = peer.Version;
+        slot->GUID = peer.GUID;
+        slot->IsNetworkPeer = false;
+        remoteName = slot->RemoteName;
+        if (reference >= 3) {
+            if (peer.IsNetworkPeer()) {
+                slot->IsNetworkPeer = true;
+                becomesSplit = true;
+            } else if (peer.IsDirector()) {
+                slot->IsDirector = true;
+            }
+        }
+    }
+
+    if (becomesSplit) {
+        // The same service or network master still on another connection is
+        // a stale connection of this peer: close it, the new one takes over.
+        const QString guid = peer.GUID.trimmed();
+        if (!guid.isEmpty()) {
+            for (int32_t other = 3; other <= mState.HighestReference(); ++other) {
+                ConnectionInfo *slot = mState.Slot(other);
+                if (other == reference || slot->GUID.trimmed().compare(guid, Qt::CaseInsensitive) != 0)
+                    continue;
+                WriteDebug(QStringLiteral("Handshake on %1 carries the GUID of connection %2: closing %2")
+                               .arg(cNetworkMessenger::FormatReference(reference),
+                                    cNetworkMessenger::FormatReference(other)));
+                slot->GUID.clear();
+                mComm.CloseConnection(other);
+            }
+        }
+        // A peer that shakes hands again on its connection stays one split.
+        const ISplitCollection *splits = mMessenger.Splits();
+        if (mMembership && !(splits && splits->HasSplitOnCommRef(reference))) {
+            mMembership->AddSplit(reference, remoteName, remoteName);
+            for (const char *question : kFirstQuestions)
+                mMessenger.SendMessageToNetwork(QLatin1String(question), reference, true);
+        }
+    }
+
+    mMessenger.SendSplitCountsToMaster();
+    UpdateCaption();
+    if (mMembership)
+        mMembership->SetSplitIdentity(reference, remoteName, remoteName);
+}
+
+void cConnections::DataSent(const QString &Data, int32_t Reference)
+{
+    if (Reference < 3)
+        return;
+    mState.GrowTo(Reference);
+    AddHistory(*mState.Slot(Reference), Data, false);
+}
+
+void cConnections::ResetSlot(int32_t reference)
+{
+    if (ConnectionInfo *slot = mState.Slot(reference))
+        *slot = ConnectionInfo();
+    FramerOf(reference).Reset();
+}
+
+void cConnections::ConnectionClosed(int32_t Index)
+{
+    const int32_t reference = Index + 2;
+    mState.GrowTo(reference);
+    if (mMembership)
+        mMembership->ConnectionClosed(reference);
+
+    const ConnectionInfo *slot = mState.Slot(reference);
+    const bool wasPeer = slot->IsNetworkPeer;
+    const bool hadCounts = slot->NumberSlaves > 0 || slot->NumberSplits > 0;
+    ResetSlot(reference);
+
+    if (hadCounts)
+        mMessenger.SendSplitCountsToMaster();
+    if (wasPeer && mMessenger.GetNumberSlavesConnected() == 0) {
+        mMessenger.SendMessageToMaster(QStringLiteral("CG EDITED"));
+        if (mMembership)
+            mMembership->NotifyMasterBreaksChanged();
+    }
+    UpdateCaption();
+}
+
+void cConnections::LinkConnected()
+{
+    mState.GrowTo(2);
+    FramerOf(2).Reset();
+    mMessenger.SendMessageToNetwork(HandshakeMessage(), 2, true);
+    mState.HasMaster = true;
+    mMessenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), 2, true);
+    UpdateCaption();
+    mMessenger.SendNetMasterConfig(0);
+}
+
+void cConnections::LinkClosed()
+{
+    mState.HasMaster = false;
+    if (mMembership)
+        mMembership->ConnectionClosed(2);
+    UpdateCaption();
+}
+
+// --- control server events ----------------------------------------------
+
+void cConnections::NetControlGranted(const ClientTexts *client)
+{
+    mState.HasMaster = true;
+    mMessenger.AddToCommLog(ClientLogText("Granted", client, "  "));
+    mMessenger.SendSplitCountsToMaster();
+    UpdateCaption();
+    mMessenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), -1, true);
+}
+
+void cConnections::NetControlDenied(const ClientTexts *client)
+{
+    mMessenger.AddToCommLog(ClientLogText("Denied", client));
+    UpdateCaption();
+}
+
+void cConnections::NetControlEnded(const ClientTexts *client)
+{
+    mMessenger.AddToCommLog(ClientLogText("Ended", client));
+    if (ISplitCollection *splits = mMessenger.Splits())
+        splits->CartGroupDumpAllCued(true, -1);
+    if (mMembership)
+        mMembership->ConnectionClosed(-1);
+    mState.HasMaster = false;
+    UpdateCaption();
+}
+
+void cConnections::MessageReceived(const QString &Text)
+{
+    if (mInterpreter)
+        mInterpreter->ProcessMessage(QStringLiteral("[F:Velmar]"), Text, true, -1, false);
+}
+
+QString cConnections::StatusText() const
+{
+    const ISplitCollection *splits = mMessenger.Splits();
+    const int16_t count = splits ? splits->NumberSplits() : 0;
+    QString text = QStringLiteral("-Number Splits : ") + QString::number(count) + kLineEnd;
+    for (int16_t i = 1; i <= count; ++i) {
+        text += QStringLiteral("-Split ") + QString::number(i) + QStringLiteral(" - ") + kLineEnd;
+        text += QStringLiteral("-Service Name       : ") + splits->SplitName(i) + kLineEnd;
+    }
+    text += QStringLiteral("-Number Slaves      : ") + QString::number(mComm.ConnectionCount()) + kLineEnd;
+    return text;
+}
+
+// --- lookups --------------------------------------------------------------
+
+ConnectionInfo cConnections::GetConnectionInfo(int32_t Reference) const
+{
+    if (Reference < 1)
+        return ConnectionInfo();
+    const ConnectionInfo *slot = mState.Slot(Reference);
+    return slot ? *slot : ConnectionInfo();
+}
+
+int32_t cConnections::GetHighestConnectionReference() const
+{
+    return mState.HighestReference();
+}
+
+void cConnections::Clear()
+{
+    mState.Connections = ConnectionTable(1);
+    mFramers.clear();
+}

@@ -1,0 +1,158 @@
+#pragma once
+// The network layer of the network master window: every network link of the
+// program and the logic behind them, without any widget.
+//
+// Links: the control server for the on-air playout (velNetControl), the comm
+// control for splits, slave network masters and the network director and
+// for the client link to a higher network master (qdCommRemote), the custom
+// serial control link (qdcommSerial) and its monitor port (qdCommMonitor).
+// InitialiseNetworkSockets closes and reopens them as the master mode and
+// the profile's network-control settings say; it runs at start-up, on every
+// ConfigurationChanged of the settings, and when another part asks.
+//
+// Behind the links: the connection table (cConnections), the sending and
+// logging (cNetworkMessenger), the command interpreter, and the 2-second
+// timer that pings the network peers (cKeepAlive) and reopens the links when
+// a serial master of the XML-like profile falls silent (SerialSilence).
+//
+// The client link to a higher network master, and a TCP serial client, come
+// back by themselves after a drop or a failed attempt (LinkRetry); a retry
+// connects that link again and nothing else. A link that fails to open warns
+// once, without waiting (OpeningWarnings); retries only log.
+//
+// "/NONETWORK" among the start-up options keeps every link closed.
+// User-interface thread only.
+
+#include "ICommConnections.h"
+#include "INetworkMasterWindow.h"
+#include "NetworkMasterState.h"
+#include "OpeningWarnings.h"
+#include "SerialDate.h"
+#include "SerialSilence.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+class ISplitCollection;
+class ISplitMembership;
+class LinkRetry;
+class cCommandInterpreter;
+class cConnections;
+class cKeepAlive;
+class cNetworkControl;
+class cNetworkLinksAdapter;
+class cNetworkMessenger;
+class cSettings;
+class qdNetControlClient;
+class uComm3;
+class uNetControlServer;
+
+class cNetworkMaster : public QObject, public INetworkMasterWindow, public ICommConnections
+{
+    Q_OBJECT
+public:
+    static constexpr int TimerIntervalMs = 2000;
+    static constexpr int DefaultSlavePort = 6931;
+
+    explicit cNetworkMaster(QObject *parent = nullptr);
+    ~cNetworkMaster() override;
+
+    // The profile settings (their network control's ConfigurationChanged
+    // reopens the links) and the split collection; null while missing.
+    void SetSettings(cSettings *settings);
+    void SetSplits(ISplitCollection *splits, ISplitMembership *membership);
+
+    // Start-up: opens the links, then reports the split counts to the master.
+    bool LoadSettings();
+
+    // --- INetworkMasterWindow ---------------------------------------------
+    bool InitialiseNetworkSockets() override;
+    void ShowLoopDetected() override;
+    void UpdateNetMasterCaption() override;
+
+    // What the window and the main window do on those calls.
+    void SetCaptionHandler(std::function<void()> handler) { mCaptionHandler = std::move(handler); }
+    void SetLoopPanelHandler(std::function<void(bool shown)> handler) { mLoopPanelHandler = std::move(handler); }
+
+    // Closes every link and empties the connection tables (the window unloads).
+    void Unload();
+
+    // One tick of the periodic timer (keep-alive and serial silence).
+    void Tick();
+    bool TimerRunning() const { return mPeriodic.isActive(); }
+    // Now for the keep-alive and the serial silence (tests step it by hand).
+    void SetClock(std::function<SerialDate()> clock);
+
+    // --- state and parts --------------------------------------------------
+    bool HasMaster() const { return mState.HasMaster; }
+    bool LoopDetected() const { return mState.LoopDetected; }
+    NetworkMasterState &State() { return mState; }
+    const NetworkMasterState &State() const { return mState; }
+    cNetworkMessenger &Messenger() { return *mMessenger; }
+    cCommandInterpreter &Interpreter() { return *mInterpreter; }
+    cConnections &Connections() { return *mConnections; }
+    uComm3 &CommRemote() { return *mCommRemote; }
+    uComm3 &CommSerial() { return *mCommSerial; }
+    uComm3 &CommMonitor() { return *mCommMonitor; }
+    uNetControlServer &NetControl() { return *mNetControl; }
+    const SerialSilence &Silence() const { return mSilence; }
+    LinkRetry &MasterLinkRetry() { return *mMasterRetry; }
+    LinkRetry &SerialLinkRetry() { return *mSerialRetry; }
+
+    // The text interpreter, as the window's ProcessMessage.
+    bool ProcessMessage(const QString &MessageReference, const QString &strMessage, bool SilentMode,
+                        int32_t SourceReference, bool FailNotification);
+
+    // The serial link's id of its master (XML-like profile), cleared by its events.
+    QString SerialRemoteUID;
+
+    // ICommConnections over qdCommRemote.
+    void CloseConnection(int32_t reference) override;
+    int16_t ConnectionCount() const override;
+
+private:
+    cNetworkControl *Control() const;
+    void WireCommRemote();
+    void WireNetControl();
+    void WireSerial();
+    bool OpenMasterLink(cNetworkControl &control);
+    void OpenSerialLink(cNetworkControl &control);
+    QString MasterTarget(const cNetworkControl &control) const;
+    void ReportStep(const QString &context, bool ok, int32_t number, const QString &text);
+    void SerialLinkEvent();
+
+    NetworkMasterState mState;
+    std::unique_ptr<uComm3> mCommRemote;
+    std::unique_ptr<uComm3> mCommSerial;
+    std::unique_ptr<uComm3> mCommMonitor;
+    std::unique_ptr<uNetControlServer> mNetControl;
+    std::unique_ptr<cNetworkLinksAdapter> mLinks;
+    std::unique_ptr<cNetworkMessenger> mMessenger;
+    std::unique_ptr<cCommandInterpreter> mInterpreter;
+    std::unique_ptr<cConnections> mConnections;
+    std::unique_ptr<cKeepAlive> mKeepAlive;
+    std::unique_ptr<LinkRetry> mMasterRetry;
+    std::unique_ptr<LinkRetry> mSerialRetry;
+    SerialSilence mSilence;
+    OpeningWarnings mWarnings;
+    QTimer mPeriodic;
+
+    cSettings *mSettings = nullptr;
+    std::shared_ptr<cNetworkControl> mNetworkControl;
+    QMetaObject::Connection mConfigurationHook;
+    ISplitCollection *mSplits = nullptr;
+
+    // What the last opening asked of the client links (a retry checks that
+    // the settings still ask the same).
+    QString mMasterTarget;
+    QString mSerialTarget;
+    // The context of the opening of each client link, for its warning.
+    QString mMasterContext;
+
+    std::function<void()> mCaptionHandler;
+    std::function<void(bool)> mLoopPanelHandler;
+    bool mUnloaded = false;
+};

@@ -1,0 +1,309 @@
+#include "cNetworkMessenger.h"
+
+#include "CommLogLine.h"
+#include "CommandMessage.h"
+#include "DebugLog.h"
+#include "FormatIsoDateTime.h"
+#include "INetworkLinks.h"
+#include "ISplitCollection.h"
+#include "NetworkMasterState.h"
+#include "cNetworkControl.h"
+#include "cSettings.h"
+#include "cqdGeneralFunctions.h"
+
+#include <QTime>
+
+namespace {
+
+// The port of a higher network master's listening port when its address names none.
+constexpr int kDefaultSlavePort = 6931;
+
+const QLatin1String kLineEnd("\r\n");
+
+QString Flag(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+double LocalSecondsSinceMidnight()
+{
+    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+}
+
+} // namespace
+
+cNetworkMessenger::cNetworkMessenger(INetworkLinks &links, NetworkMasterState &state)
+    : mLinks(links)
+    , mState(state)
+    , mClock(LocalSecondsSinceMidnight)
+{
+}
+
+cNetworkControl *cNetworkMessenger::NetworkControl() const
+{
+    return mSettings ? mSettings->NetworkControl.get() : nullptr;
+}
+
+QString cNetworkMessenger::FormatReference(int32_t reference)
+{
+    if (reference < 0)
+        return QStringLiteral("-%1").arg(-int64_t(reference), 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1").arg(reference, 3, 10, QLatin1Char('0'));
+}
+
+QString cNetworkMessenger::ComposeTag(int32_t destination) const
+{
+    switch (destination) {
+    case crAll:
+        return QStringLiteral("All");
+    case crSerialPort:
+        return mLinks.CommRemoteTarget() + QStringLiteral("(CM)");
+    case crMasterLink:
+        return mLinks.CommRemoteTarget() + QStringLiteral("(NM)");
+    default:
+        break;
+    }
+    const ConnectionInfo *slot = mState.Slot(destination);
+    if (slot && !slot->RemoteName.isEmpty())
+        return slot->RemoteName;
+    return FormatReference(destination);
+}
+
+bool cNetworkMessenger::SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog)
+{
+    if (Destination == crOnAirProgram) {
+        if (AddToLog)
+            AddToCommLog(QStringLiteral("MsgOut:[T:Velmar]:") + strMessage);
+        mLinks.ControlServerSend(strMessage);
+        return true;
+    }
+    if (AddToLog)
+        AddToCommLog(QStringLiteral("MsgOut:[T:") + ComposeTag(Destination) + QStringLiteral("]:") + strMessage);
+    mLinks.CommSend(strMessage + kLineEnd, Destination, crAll);
+    return true;
+}
+
+bool cNetworkMessenger::SendMessageToMaster(const QString &strMessage)
+{
+    const cNetworkControl *control = NetworkControl();
+    if (mState.LoopDetected || !mSplits || !control)
+        return false;
+    switch (control->MasterMode) {
+    case mmNone:
+        return true;
+    case mmOnAirConnects:
+        return SendMessageToNetwork(strMessage, crOnAirProgram, true);
+    case mmNetworkMaster:
+        return SendMessageToNetwork(strMessage, crMasterLink, true);
+    default:
+        return false;
+    }
+}
+
+void cNetworkMessenger::AddToCommLog(const QString &RawMessage)
+{
+    const QString fileText = CommLogLine::FileText(RawMessage);
+    if (mSplits)
+        mSplits->WriteToComLogFile(fileText);
+    else
+        WriteDebug(QStringLiteral("No Splits, so writing direct: ") + fileText, dbmNormal, qdNone);
+
+    const QString timeText = CommLogLine::ScreenTime(mClock(), qdGeneralFunctions.DebugMode());
+    const QString screenLine = CommLogLine::ScreenLine(timeText, RawMessage);
+    mNetworkLogText.Append(screenLine);
+    mMainLogText.Append(screenLine);
+    if (mLogChanged)
+        mLogChanged();
+}
+
+int32_t cNetworkMessenger::GetNumberSplitsConnected(bool IncludeOwn) const
+{
+    int32_t count = 0;
+    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
+        const ConnectionInfo &slot = mState.Connections[size_t(ref)];
+        if (!slot.AppName.isEmpty())
+            count += slot.NumberSplits;
+    }
+    if (IncludeOwn && mSplits)
+        count += mSplits->NumberSplits();
+    return count;
+}
+
+int32_t cNetworkMessenger::GetNumberSlavesConnected() const
+{
+    int32_t count = 0;
+    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
+        const ConnectionInfo &slot = mState.Connections[size_t(ref)];
+        if (!slot.AppName.isEmpty() && slot.IsNetworkPeer)
+            count += slot.NumberSlaves + 1;
+    }
+    return count;
+}
+
+bool cNetworkMessenger::SendSplitCountsToMaster()
+{
+    const QString counts = QStringLiteral("SET SPLITS COUNTALL,%1,%2")
+                               .arg(GetNumberSplitsConnected(false))
+                               .arg(GetNumberSlavesConnected());
+    const bool result = SendMessageToMaster(counts);
+
+    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
+        // The slot is read again after each send rather than held.
+        if (!mState.Connections[size_t(ref)].AppName.isEmpty() && mState.Connections[size_t(ref)].IsDirector)
+            SendMessageToNetwork(counts, ref, true);
+    }
+    const QString guids = SlaveGUIDList();
+    if (!guids.isEmpty())
+        SendMessageToMaster(QStringLiteral("SET SLAVES GUIDS,") + guids);
+    return result;
+}
+
+QString cNetworkMessenger::SlaveGUIDList() const
+{
+    // Every network master below this one, not only the next level: a ring of
+    // any length then brings this network master's GUID back to it.
+    static const QString kPrefix = QStringLiteral("SET SLAVES GUIDS,");
+    QStringList guids;
+    qsizetype lineLength = kPrefix.size() + 2; // with CR LF
+    bool full = false;
+    auto add = [&](const QString &guid) {
+        if (guid.isEmpty() || full)
+            return;
+        for (const QString &known : std::as_const(guids)) {
+            if (known.compare(guid, Qt::CaseInsensitive) == 0)
+                return;
+        }
+        const qsizetype added = guid.size() + (guids.isEmpty() ? 0 : 1);
+        if (lineLength + added > kMaxGUIDLine) {
+            full = true;
+            WriteDebug(QStringLiteral("SendSplitCountsToMaster: GUID list cut at %1 GUIDs to stay within one line")
+                           .arg(guids.size()),
+                       dbmNormal, qdNone);
+            return;
+        }
+        lineLength += added;
+        guids << guid;
+    };
+    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
+        const ConnectionInfo &slot = mState.Connections[size_t(ref)];
+        // The director stands beside the network, not below it.
+        if (!slot.IsNetworkPeer || slot.IsDirector)
+            continue;
+        add(CommandMessage::TrimBlanks(slot.GUID));
+        for (const QString &guid : slot.SlaveGUIDs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            add(guid);
+    }
+    return guids.join(QLatin1Char(' '));
+}
+
+bool cNetworkMessenger::SendSplitNamesToMaster()
+{
+    QString message = QStringLiteral("SET SPLITS NAMES");
+    if (mSplits) {
+        const int16_t count = mSplits->NumberSplits();
+        for (int16_t i = 1; i <= count; ++i)
+            message += QLatin1Char(',') + mSplits->SplitName(i);
+    }
+    return SendMessageToMaster(message);
+}
+
+bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
+{
+    const cNetworkControl *control = NetworkControl();
+    const int32_t mode = control ? control->MasterMode : int32_t(mmNone);
+    QString message = QStringLiteral("SET SYS NM,") + QString::number(mode);
+
+    if (control) {
+        switch (mode) {
+        case mmOnAirConnects: {
+            QString name;
+            QString address;
+            if (mLinks.ControlServerClient(&name, &address))
+                message += QLatin1Char(',') + name + QLatin1Char(',') + address;
+            else
+                message += QStringLiteral(",,");
+            break;
+        }
+        case mmNetworkMaster: {
+            QString masterAddress = control->MasterAddress;
+            QString port;
+            const qsizetype colon = masterAddress.indexOf(QLatin1Char(':'));
+            if (colon < 0) {
+                port = QString::number(kDefaultSlavePort);
+                masterAddress += QLatin1Char(':') + port;
+            } else {
+                port = masterAddress.mid(colon + 1);
+            }
+            message += QLatin1Char(',') + masterAddress + QLatin1Char(',') + mLinks.CommRemoteAddress()
+                       + QLatin1Char(':') + port;
+            break;
+        }
+        case mmSerial:
+            if (!control->SerialEnabled)
+                break;
+            switch (control->SerialMode) {
+            case serRemoteTCP:
+                message += QLatin1Char(',') + control->SerialRemoteAddress;
+                break;
+            case serTCPPort:
+                message += QLatin1Char(',') + QString::number(control->SerialPortNumber);
+                break;
+            case serCOMMPort:
+                message += QStringLiteral(",COM") + QString::number(control->SerialPortNumber) + QLatin1Char(',')
+                           + qdGeneralFunctions.EscapeText(control->SerialCommSettings);
+                break;
+            default:
+                break;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return SendMessageToNetwork(message, Destination, true);
+}
+
+bool cNetworkMessenger::SendLogStatusToMaster()
+{
+    const cNetworkControl *control = NetworkControl();
+    if (!control)
+        return false;
+    switch (control->MasterMode) {
+    case mmNone:
+        return true;
+    case mmOnAirConnects:
+        return SendLogStatus(crOnAirProgram);
+    case mmNetworkMaster:
+        return SendLogStatus(crMasterLink);
+    default:
+        return false;
+    }
+}
+
+bool cNetworkMessenger::SendLogStatus(int32_t Destination)
+{
+    if (!mSplits)
+        return false;
+    const QString message = QStringLiteral("SET LOG STATUS,") + QString::number(int32_t(mSplits->LogStatus()))
+                            + QLatin1Char(',') + FormatIsoDateTime(mSplits->GetCurrentBreakDate())
+                            + QLatin1Char(',') + Flag(mSplits->NearEnd()) + QLatin1Char(',')
+                            + Flag(mSplits->ReachedExtro()) + QLatin1Char(',') + Flag(mSplits->AudioCompleted());
+    return SendMessageToNetwork(message, Destination, true);
+}
+
+bool cNetworkMessenger::SendCartGroupStatus(int32_t Destination)
+{
+    if (!mSplits)
+        return false;
+    bool result = false;
+    for (int16_t player = 1; player <= 2; ++player) {
+        const QString message = QStringLiteral("SET CG STATUS,") + QString::number(player) + QLatin1Char(',')
+                                + QString::number(int32_t(mSplits->CGStatus(player))) + QLatin1Char(',')
+                                + QString::number(mSplits->CGActive(player)) + QLatin1Char(',')
+                                + Flag(mSplits->CGNearEnd(player)) + QLatin1Char(',')
+                                + Flag(mSplits->CGReachedExtro(player)) + QLatin1Char(',')
+                                + Flag(mSplits->CGAudioCompleted(player));
+        result = SendMessageToNetwork(message, Destination, true);
+    }
+    return result;
+}

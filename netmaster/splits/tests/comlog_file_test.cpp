@@ -1,0 +1,194 @@
+// The day's communication-log file: where each line goes, what is written,
+// and what happens without a playout interface.
+
+#include "IPlayoutGeneral.h"
+#include "VelmarStartup.h"
+#include "cComLogFile.h"
+#include "qdHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray ReadAll(const QString& strFile)
+{
+    QFile f(strFile);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QDateTime Local(int y, int m, int d, int h, int n, int s, int ms = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, n, s, ms), Qt::LocalTime);
+}
+
+// A playout interface's folder 4 with the communication-log folder in it,
+// as start-up leaves it, and a clock the test sets.
+struct ComLogFixture : ::testing::Test
+{
+    QTemporaryDir Folder4;
+    QDateTime Now = Local(2026, 12, 14, 10, 0, 0);
+    cComLogFile Log{[this]() -> std::optional<QString> { return Folder4.path(); }, [this]() { return Now; }};
+
+    void SetUp() override { ASSERT_TRUE(QDir(Folder4.path()).mkpath(QStringLiteral("Velmar Network Master"))); }
+
+    QString DayFile(const char* pszDay) const
+    {
+        return Folder4.path() + QStringLiteral("/Velmar Network Master/") + QLatin1String(pszDay) + QLatin1Char('-')
+            + qdSystemFunctions.ComputerName() + QStringLiteral(".log");
+    }
+    QStringList LogFiles() const
+    {
+        return QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).entryList(QDir::Files);
+    }
+};
+
+TEST_F(ComLogFixture, LinesOfOneDayGoToThatDaysFileInOrder)
+{
+    Log.WriteToComLogFile(QStringLiteral("MsgOut:[T:3] LOG GO"));
+    Now = Now.addSecs(3600);
+    Log.WriteToComLogFile(QStringLiteral("PrcMsg: LOG PLAYED 2026-12-14T10:00:00"));
+
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")),
+              QByteArray("MsgOut:[T:3] LOG GO\r\nPrcMsg: LOG PLAYED 2026-12-14T10:00:00\r\n"));
+    EXPECT_EQ(LogFiles().size(), 1);
+}
+
+TEST_F(ComLogFixture, LinesAreAddedToWhatTheFileAlreadyHolds)
+{
+    // A run earlier that day, and another writer between two lines: each line
+    // goes to the end as it is at that moment.
+    {
+        QFile f(DayFile("2026-12-14"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("earlier run\r\n");
+    }
+    Log.WriteToComLogFile(QStringLiteral("first"));
+    QFile other(DayFile("2026-12-14"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Append));
+    other.write("other writer\r\n");
+    other.flush();
+    Log.WriteToComLogFile(QStringLiteral("second"));
+
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), QByteArray("earlier run\r\nfirst\r\nother writer\r\nsecond\r\n"));
+}
+
+TEST_F(ComLogFixture, LocalMidnightStartsTheNextDaysFile)
+{
+    struct Case
+    {
+        const char* name;
+        QDateTime before;
+        QDateTime after;
+        const char* dayBefore;
+        const char* dayAfter;
+    };
+    const Case cases[] = {
+        {"midnight", Local(2026, 12, 14, 23, 59, 59, 990), Local(2026, 12, 15, 0, 0, 0), "2026-12-14", "2026-12-15"},
+        {"new year", Local(2026, 12, 31, 23, 59, 59, 999), Local(2027, 1, 1, 0, 0, 0, 1), "2026-12-31", "2027-01-01"},
+        {"leap day", Local(2028, 2, 28, 23, 59, 59), Local(2028, 2, 29, 0, 0, 0), "2028-02-28", "2028-02-29"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Now = c.before;
+        Log.WriteToComLogFile(QStringLiteral("before ") + QLatin1String(c.name));
+        Now = c.after;
+        Log.WriteToComLogFile(QStringLiteral("after ") + QLatin1String(c.name));
+        EXPECT_EQ(ReadAll(DayFile(c.dayBefore)), QByteArray("before ") + c.name + "\r\n");
+        EXPECT_EQ(ReadAll(DayFile(c.dayAfter)), QByteArray("after ") + c.name + "\r\n");
+    }
+}
+
+TEST_F(ComLogFixture, OnlyTheLastCrLfIsDroppedAndEveryLineEndsInOne)
+{
+    struct Case
+    {
+        const char* name;
+        QString text;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {"plain", QStringLiteral("NewCon: 10.0.0.5"), "NewCon: 10.0.0.5\r\n"},
+        {"one pair", QStringLiteral("RecMsg: *\r\n"), "RecMsg: *\r\n"},
+        {"two pairs", QStringLiteral("RecMsg: *\r\n\r\n"), "RecMsg: *\r\n\r\n"},
+        {"lone CR kept", QStringLiteral("RecMsg: *\r"), "RecMsg: *\r\r\n"},
+        {"lone LF kept", QStringLiteral("RecMsg: *\n"), "RecMsg: *\n\r\n"},
+        {"LF CR kept", QStringLiteral("RecMsg: *\n\r"), "RecMsg: *\n\r\r\n"},
+        {"empty", QString(), "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(DayFile("2026-12-14"));
+        Log.WriteToComLogFile(c.text);
+        EXPECT_EQ(ReadAll(DayFile("2026-12-14")), c.written);
+    }
+}
+
+TEST_F(ComLogFixture, TheTextIsWrittenAsItCameInUtf8WithoutATimeStamp)
+{
+    const QString strLine = QStringLiteral("Msg-In:[F:Serial]Zo\u00EB \u2013 caf\u00E9{09}{0D}{0A}{1B} ,|\"={}");
+    Log.WriteToComLogFile(strLine);
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), strLine.toUtf8() + "\r\n");
+}
+
+TEST_F(ComLogFixture, WithoutAPlayoutInterfaceNothingIsWritten)
+{
+    cComLogFile noPlayout{[]() -> std::optional<QString> { return std::nullopt; }, [this]() { return Now; }};
+    noPlayout.WriteToComLogFile(QStringLiteral("NewCon: 10.0.0.5"));
+    // An empty folder would put the file at the top of the file system.
+    cComLogFile emptyFolder{[]() -> std::optional<QString> { return QString(); }, [this]() { return Now; }};
+    emptyFolder.WriteToComLogFile(QStringLiteral("NewCon: 10.0.0.5"));
+
+    EXPECT_TRUE(LogFiles().isEmpty());
+    EXPECT_TRUE(noPlayout.ComLogFileName(Now).isEmpty());
+    EXPECT_TRUE(emptyFolder.ComLogFileName(Now).isEmpty());
+}
+
+TEST_F(ComLogFixture, AMissingLogFolderIsNotCreatedHere)
+{
+    ASSERT_TRUE(QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).removeRecursively());
+    Log.WriteToComLogFile(QStringLiteral("NewCon: 10.0.0.5"));
+    EXPECT_FALSE(QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).exists());
+}
+
+// The playout interface opened at start-up, giving only its folders.
+class FoldersOnlyPlayout : public IPlayoutGeneral
+{
+public:
+    explicit FoldersOnlyPlayout(QString strFolder4) : m_strFolder4(std::move(strFolder4)) {}
+    void SetDebugMode(int) override {}
+    void SetEnterpriseMode(bool) override {}
+    bool OpenProfile(const QString&, bool, bool) override { return true; }
+    bool SetApplication(QObject*, bool) override { return true; }
+    IPlayoutAudio* Audio() override { return nullptr; }
+    QString ProfileFolder(int lNumber) const override
+    {
+        return lNumber == 4 ? m_strFolder4 : QStringLiteral("/nowhere/%1").arg(lNumber);
+    }
+    bool ShowFileLocations(bool, int, const QColor&, QWidget*) override { return false; }
+    bool ApplyFileLocations(const QString&, bool) override { return false; }
+    QStringList CommandList() const override { return {}; }
+    bool Close() override { return true; }
+
+private:
+    QString m_strFolder4;
+};
+
+TEST_F(ComLogFixture, WithoutASourceFolderFourOfTheStartUpPlayoutInterfaceIsUsed)
+{
+    FoldersOnlyPlayout playout(Folder4.path() + QLatin1Char('/'));
+    cComLogFile startupLog{{}, [this]() { return Now; }};
+
+    gPlayoutGeneral = nullptr;
+    startupLog.WriteToComLogFile(QStringLiteral("before start-up"));
+    gPlayoutGeneral = &playout;
+    startupLog.WriteToComLogFile(QStringLiteral("after start-up"));
+    gPlayoutGeneral = nullptr;
+
+    EXPECT_EQ(startupLog.ComLogFileName(Now), QString());
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), QByteArray("after start-up\r\n"));
+}
+
+} // namespace
