@@ -270,7 +270,7 @@ std::vector<int16_t> AudioFileComponent::ReadFrames(int32_t lFrames, bool* pbOk)
             const int32_t want = std::min(kStep, lFrames - total);
             out.resize(size_t(total + want) * fileChannels);
             const sf_count_t got = sf_readf_short(Handle(m_pFile), out.data() + size_t(total) * fileChannels, want);
-            if (got < 0 || sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR) {
+            if (got < 0 || (sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR && !StreamEnded(got, want))) {
                 Fail(QStringLiteral("The file could not be read: ") + LibraryError(Handle(m_pFile)));
                 out.clear();
                 return out;
@@ -287,7 +287,7 @@ std::vector<int16_t> AudioFileComponent::ReadFrames(int32_t lFrames, bool* pbOk)
         std::vector<int16_t> converted;
         while (m_pending.size() < wanted && !m_bEnded) {
             const sf_count_t got = sf_readf_short(Handle(m_pFile), input.data(), 4096);
-            if (got < 0 || sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR) {
+            if (got < 0 || (sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR && !StreamEnded(got, 4096))) {
                 Fail(QStringLiteral("The file could not be read: ") + LibraryError(Handle(m_pFile)));
                 return out;
             }
@@ -307,6 +307,14 @@ std::vector<int16_t> AudioFileComponent::ReadFrames(int32_t lFrames, bool* pbOk)
     if (pbOk)
         *pbOk = true;
     return out;
+}
+
+bool AudioFileComponent::StreamEnded(int64_t lGot, int64_t lWanted) const
+{
+    // A file that does not know its length (a stream written through a pipe)
+    // finds its end only by running into it: the decoder then reports an
+    // error along with the short read.
+    return m_lFileFrames == SF_COUNT_MAX && lGot >= 0 && lGot < lWanted;
 }
 
 int64_t AudioFileComponent::SeekFrame(int64_t lFrame, int32_t)
@@ -337,5 +345,10 @@ int32_t AudioFileComponent::LengthMs() const
 {
     if (m_lFileRate <= 0)
         return 0;
-    return int32_t(std::min<int64_t>(m_lFileFrames * 1000 / m_lFileRate, INT32_MAX));
+    // A file of unknown length (a stream written through a pipe) claims the
+    // largest count there is: whole seconds first, so nothing overflows.
+    const int64_t lSeconds = m_lFileFrames / m_lFileRate;
+    if (lSeconds >= INT32_MAX / 1000)
+        return INT32_MAX;
+    return int32_t(lSeconds * 1000 + m_lFileFrames % m_lFileRate * 1000 / m_lFileRate);
 }

@@ -79,6 +79,8 @@ public:
 private:
     bool Fail(const QString& strText);
     void PrepareConverter(int32_t lInRate, int32_t lInChannels, int32_t lOutRate, int32_t lOutChannels);
+    // True when a short read with an error is the end of a file of unknown length.
+    bool StreamEnded(int64_t lGot, int64_t lWanted) const;
 
     void* m_pFile = nullptr; // the file library's handle
     bool m_bWriting = false;

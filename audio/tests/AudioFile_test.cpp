@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 #include <limits>
+#include <sndfile.h>
+#include <unistd.h>
 
 namespace {
 QString PathOf(const char* name)
@@ -180,6 +182,44 @@ TEST(AudioFileTest, FailuresAnswerFalseWithADescription)
     EXPECT_TRUE(file.ReadFrames(10, &ok).empty());
     EXPECT_FALSE(ok);
     EXPECT_FALSE(file.SetFormatFromTemplate(PathOf("text.wav")));
+}
+
+TEST(AudioFileTest, AStreamOfUnknownLengthReadsToItsEnd)
+{
+    // A FLAC stream written through a pipe cannot go back to note its length:
+    // its header says "unknown", which the file library gives as the largest
+    // count there is.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    SF_INFO info{};
+    info.samplerate = 8000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE* stream = sf_open_fd(fds[1], SFM_WRITE, &info, 1);
+    ASSERT_NE(stream, nullptr) << sf_strerror(nullptr);
+    const std::vector<int16_t> tone = audiotest::Sine(440, 8000, 1, 8000, 0.3);
+    EXPECT_EQ(sf_writef_short(stream, tone.data(), 8000), 8000);
+    sf_close(stream);  // closes the pipe's writing end; one second of tone fits its buffer
+    QByteArray bytes;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        bytes.append(buffer, qsizetype(n));
+    ::close(fds[0]);
+    ASSERT_TRUE(audiotest::WriteBytes(PathOf("stream.flac"), bytes));
+
+    AudioFileComponent reader;
+    ASSERT_TRUE(reader.OpenFile(PathOf("stream.flac"))) << reader.LastError().toStdString();
+    EXPECT_GE(reader.LengthMs(), 1000) << "a length unknown is not a negative one";
+    EXPECT_GE(reader.TotalFrames(), 8000);
+    // Its end is found by running into it, whatever the steps of reading.
+    for (int32_t chunk : {1000, 3000, 100000}) {
+        SCOPED_TRACE(chunk);
+        ASSERT_EQ(reader.SeekFrame(0), 0);
+        EXPECT_EQ(ReadAll(reader, chunk), tone);
+    }
+    reader.SetFormat(16000, 2);
+    ASSERT_EQ(reader.SeekFrame(0), 0);
+    EXPECT_NEAR(double(ReadAll(reader).size()) / 2, 16000.0, 16.0) << "converted to twice the rate";
 }
 
 TEST(AudioFileTest, Mp3WhereTheLibraryEncodesIt)

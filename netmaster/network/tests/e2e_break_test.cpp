@@ -124,6 +124,22 @@ TEST_F(E2eBreak, EverySplitPlaysTheBreakAndTheMasterHearsEachStageOnce)
         EXPECT_EQ(split.Lines, QStringList{QStringLiteral("LOG GO")}) << split.Address().toStdString();
 }
 
+TEST_F(E2eBreak, EveryPeerLinkKeepsAliveAndSendsWithoutDelay)
+{
+    Start(QString());
+    const QList<QTcpSocket *> sockets = Net.CommRemote().findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+    int connected = 0;
+    for (QTcpSocket *socket : sockets) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        ++connected;
+        EXPECT_EQ(socket->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+        EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    }
+    // Three splits and the link to the higher master.
+    EXPECT_EQ(connected, 4);
+}
+
 TEST_F(E2eBreak, SplitLeavingMidBreakDoesNotHoldUpTheReports)
 {
     Start(QString());
