@@ -75,10 +75,8 @@ int32_t QueuedAudioDevice::Write(const int16_t* pSamples, int32_t lFrames, int32
         *plWritten = 0;
     if (!m_bOpen || m_direction != enAudioDirection::Playback || lFrames < 0 || (!pSamples && lFrames > 0))
         return -1;
-    int32_t code = 0;
-    if (TakeFailure(&code))
+    if (const int32_t code = BeginCall())
         return code;
-    Sync();
     const size_t channels = size_t(m_format.Channels);
     const int32_t room = m_lBufferFrames - int32_t(m_queue.size() / channels);
     const int32_t take = std::min(lFrames, std::max(room, 0));
@@ -94,10 +92,8 @@ int32_t QueuedAudioDevice::Read(int16_t* pSamples, int32_t lFrames, int32_t* plR
         *plRead = 0;
     if (!m_bOpen || m_direction != enAudioDirection::Capture || lFrames < 0 || (!pSamples && lFrames > 0))
         return -1;
-    int32_t code = 0;
-    if (TakeFailure(&code))
+    if (const int32_t code = BeginCall())
         return code;
-    Sync();
     const size_t channels = size_t(m_format.Channels);
     const size_t take = std::min(size_t(lFrames), m_queue.size() / channels) * channels;
     std::copy_n(m_queue.begin(), take, pSamples);
@@ -132,7 +128,7 @@ int32_t QueuedAudioDevice::Delay(int32_t* plFrames)
     return 0;
 }
 
-int32_t QueuedAudioDevice::Start()
+int32_t QueuedAudioDevice::BeginCall()
 {
     if (!m_bOpen)
         return -1;
@@ -140,41 +136,39 @@ int32_t QueuedAudioDevice::Start()
     if (TakeFailure(&code))
         return code;
     Sync();
-    if (!m_bRunning) {
-        m_bRunning = true;
-        RunningChanged(true);
-    }
+    return 0;
+}
+
+void QueuedAudioDevice::SetRunning(bool bRunning)
+{
+    if (m_bRunning == bRunning)
+        return;
+    m_bRunning = bRunning;
+    RunningChanged(bRunning);
+}
+
+int32_t QueuedAudioDevice::Start()
+{
+    if (const int32_t code = BeginCall())
+        return code;
+    SetRunning(true);
     return 0;
 }
 
 int32_t QueuedAudioDevice::Pause()
 {
-    if (!m_bOpen)
-        return -1;
-    int32_t code = 0;
-    if (TakeFailure(&code))
+    if (const int32_t code = BeginCall())
         return code;
-    Sync();
-    if (m_bRunning) {
-        m_bRunning = false;
-        RunningChanged(false);
-    }
+    SetRunning(false);
     return 0;
 }
 
 int32_t QueuedAudioDevice::Drop()
 {
-    if (!m_bOpen)
-        return -1;
-    int32_t code = 0;
-    if (TakeFailure(&code))
+    if (const int32_t code = BeginCall())
         return code;
-    Sync();
     m_queue.clear();
-    if (m_bRunning) {
-        m_bRunning = false;
-        RunningChanged(false);
-    }
+    SetRunning(false);
     return 0;
 }
 

@@ -65,6 +65,11 @@ protected:
     int32_t m_lWakeFrames = 0;
 
 private:
+    // The start of every call that acts on the open device: -1 when it is
+    // closed, the failure a test asked for, else 0 with the clock up to date.
+    int32_t BeginCall();
+    // Changes the running state, telling RunningChanged only of a change.
+    void SetRunning(bool bRunning);
     void NextCaptureFrames(size_t lFrames, std::vector<int16_t>& aryOut);
 
     enAudioDirection m_direction;

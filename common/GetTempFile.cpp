@@ -3,6 +3,7 @@
 #include "DebugLog.h"
 #include "ModuleIdentity.h"
 #include "Prompter.h"
+#include "StripFinalSlash.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -26,8 +27,7 @@ QString GetTempFile(const QString& strFolder, const QString& strExtension)
             return QString();
         }
     }
-    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
-        folder.chop(1);
+    folder = StripFinalSlash(folder);
 
     WriteDebug(QStringLiteral("AlphaNum the app.title"), -1);
     // Only letters and digits, so the title can never add a path separator.

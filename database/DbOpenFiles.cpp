@@ -48,6 +48,26 @@ void CloseLocked(int fd, const FileKey& key)
         ::close(aside);
     g_files.erase(it);
 }
+
+// Drops fd's lock and closes it or sets it aside; bEndsUse: fd carried a use
+// lock, which no longer counts.
+void Release(int fd, bool bEndsUse)
+{
+    FileKey key;
+    if (!KeyOf(fd, &key)) {
+        ::close(fd);
+        return;
+    }
+    // The lock goes now, whatever happens to the descriptor.
+    ::flock(fd, LOCK_UN);
+    std::lock_guard<std::mutex> guard(g_mutex);
+    if (bEndsUse) {
+        auto it = g_files.find(key);
+        if (it != g_files.end() && it->second.lUses > 0)
+            --it->second.lUses;
+    }
+    CloseLocked(fd, key);
+}
 }
 
 int DbOpenFiles::Open(const char* szPath)
@@ -76,28 +96,10 @@ void DbOpenFiles::BeginUse(int fd)
 
 void DbOpenFiles::EndUse(int fd)
 {
-    FileKey key;
-    if (!KeyOf(fd, &key)) {
-        ::close(fd);
-        return;
-    }
-    // The use lock goes now, whatever happens to the descriptor.
-    ::flock(fd, LOCK_UN);
-    std::lock_guard<std::mutex> guard(g_mutex);
-    auto it = g_files.find(key);
-    if (it != g_files.end() && it->second.lUses > 0)
-        --it->second.lUses;
-    CloseLocked(fd, key);
+    Release(fd, true);
 }
 
 void DbOpenFiles::Close(int fd)
 {
-    FileKey key;
-    if (!KeyOf(fd, &key)) {
-        ::close(fd);
-        return;
-    }
-    ::flock(fd, LOCK_UN);
-    std::lock_guard<std::mutex> guard(g_mutex);
-    CloseLocked(fd, key);
+    Release(fd, false);
 }

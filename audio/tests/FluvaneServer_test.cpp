@@ -3,47 +3,15 @@
 #include "FluvaneClasses.h"
 #include "FluvaneObjectCount.h"
 #include "FluvaneServer.h"
+#include "LibrarySymbols.h"
 #include "cFluvSettings.h"
 #include "cqdSettingsFunctions.h"
 
 #include <QFileInfo>
-#include <QProcess>
-#include <cstring>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
 namespace {
-// The symbols the shared library defines for its hosts, as nm names them;
-// empty (with the reason in *pstrWhy) when nm cannot be run.
-QStringList DefinedDynamicSymbols(const QString& strLibrary, QString* pstrWhy)
-{
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("-C"), strLibrary});
-    if (!nm.waitForFinished(60000) || nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0) {
-        *pstrWhy = QStringLiteral("nm could not list the library: ") + nm.errorString();
-        return {};
-    }
-    QStringList symbols;
-    // "<address> <type> <name>"; the name may hold blanks.
-    for (const QString& strLine : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        symbols << strLine.section(QLatin1Char(' '), 2);
-    return symbols;
-}
-
-// True when the symbol is part of the public face: a name that starts with
-// one of the prefixes, or its type information or virtual table.
-bool IsPublic(QString strSymbol, const QStringList& prefixes)
-{
-    if (strSymbol == QLatin1String("_edata") || strSymbol == QLatin1String("_end") || strSymbol == QLatin1String("__bss_start"))
-        return true;  // the linker's own markers
-    for (const char* szKind : {"typeinfo name for ", "typeinfo for ", "vtable for "})
-        if (strSymbol.startsWith(QLatin1String(szKind)))
-            strSymbol = strSymbol.mid(qsizetype(strlen(szKind))) + QStringLiteral("::");
-    for (const QString& strPrefix : prefixes)
-        if (strSymbol.startsWith(strPrefix))
-            return true;
-    return false;
-}
 
 const QString kSettingsClass = QStringLiteral("{3C65627E-F4CD-4604-AD3E-81F8119D3F22}");
 
@@ -162,7 +130,7 @@ TEST(FluvaneServerTest, SharedLibraryShowsNoCopiesOfOtherLibrariesCode)
         QStringLiteral("IFluvRecordCallback::"), QStringLiteral("iFluvPlayFrmCallback::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)
-        EXPECT_TRUE(IsPublic(strSymbol, publicFace)) << strSymbol.toStdString();
+        EXPECT_TRUE(IsPublicSymbol(strSymbol, publicFace)) << strSymbol.toStdString();
 }
 #endif
 } // namespace

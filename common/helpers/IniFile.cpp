@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <utility>
 
 namespace {
 
@@ -135,6 +136,25 @@ bool ValidNames(const QString& strSection, const QString& strKey)
     return true;
 }
 
+// Deletes the lines [first, last) that fnRange picks in the section and
+// rewrites the file; a missing file or section, or a first line below 0,
+// leaves nothing to delete. A file that exists but cannot be read fails.
+template <typename Range>
+bool DeleteLines(const QString& strFile, const QString& strSection, Range fnRange)
+{
+    IniText t = Load(strFile);
+    if (!t.exists)
+        return !QFileInfo::exists(strFile);
+    int header = 0, end = 0;
+    if (!FindSection(t, strSection, &header, &end))
+        return true;
+    const auto [first, last] = fnRange(t, header, end);
+    if (first < 0)
+        return true;
+    t.lines.erase(t.lines.begin() + first, t.lines.begin() + last);
+    return Save(strFile, t);
+}
+
 } // namespace
 
 QString IniFile::ReadString(const QString& strFile, const QString& strSection, const QString& strKey,
@@ -185,29 +205,16 @@ bool IniFile::WriteString(const QString& strFile, const QString& strSection, con
 
 bool IniFile::DeleteKey(const QString& strFile, const QString& strSection, const QString& strKey)
 {
-    IniText t = Load(strFile);
-    if (!t.exists)
-        return !QFileInfo::exists(strFile);
-    int header = 0, end = 0;
-    if (!FindSection(t, strSection, &header, &end))
-        return true;
-    const int i = FindKey(t, header, end, strKey);
-    if (i < 0)
-        return true;
-    t.lines.removeAt(i);
-    return Save(strFile, t);
+    return DeleteLines(strFile, strSection, [&strKey](const IniText& t, int header, int end) {
+        const int i = FindKey(t, header, end, strKey);
+        return std::pair(i, i + 1);
+    });
 }
 
 bool IniFile::DeleteSection(const QString& strFile, const QString& strSection)
 {
-    IniText t = Load(strFile);
-    if (!t.exists)
-        return !QFileInfo::exists(strFile);
-    int header = 0, end = 0;
-    if (!FindSection(t, strSection, &header, &end))
-        return true;
-    t.lines.erase(t.lines.begin() + header, t.lines.begin() + end);
-    return Save(strFile, t);
+    return DeleteLines(strFile, strSection,
+                       [](const IniText&, int header, int end) { return std::pair(header, end); });
 }
 
 QList<QPair<QString, QString>> IniFile::ReadSection(const QString& strFile, const QString& strSection)

@@ -1,5 +1,7 @@
 #include "QuendraPaths.h"
 
+#include "StripFinalSlash.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -8,15 +10,6 @@
 #ifndef QUENDRA_INSTALL_PREFIX
 #define QUENDRA_INSTALL_PREFIX "/usr/local"
 #endif
-
-namespace {
-QString StripFinalSlash(QString str)
-{
-    while (str.size() > 1 && str.endsWith(QLatin1Char('/')))
-        str.chop(1);
-    return str;
-}
-} // namespace
 
 QString QuendraPaths::Root()
 {

@@ -1,6 +1,7 @@
 #include "cqdFileFunctions.h"
 
 #include "QuendraPaths.h"
+#include "StripFinalSlash.h"
 #include "TextCodec.h"
 #include <QDir>
 #include <QFile>
@@ -24,13 +25,6 @@ constexpr int64_t kUnixEpochFileTime = 116444736000000000LL;
 int64_t FileTimeOf(const struct timespec& ts)
 {
     return static_cast<int64_t>(ts.tv_sec) * 10000000LL + ts.tv_nsec / 100 + kUnixEpochFileTime;
-}
-
-QString StripFinalSlash(QString str)
-{
-    while (str.size() > 1 && str.endsWith(QLatin1Char('/')))
-        str.chop(1);
-    return str;
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "cqdGeneralFunctions.h"
 
+#include "HexDigitValue.h"
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QUuid>
@@ -258,28 +260,14 @@ QString cqdGeneralFunctions::EscapeText(const QString& strText) const
     return out;
 }
 
-namespace {
-int HexValue(QChar ch)
-{
-    const char16_t u = ch.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-} // namespace
-
 QString cqdGeneralFunctions::UnescapeText(const QString& strText) const
 {
     QString out;
     out.reserve(strText.size());
     for (int i = 0; i < strText.size(); ++i) {
         if (strText[i] == QLatin1Char('{') && i + 3 < strText.size() && strText[i + 3] == QLatin1Char('}')) {
-            const int hi = HexValue(strText[i + 1]);
-            const int lo = HexValue(strText[i + 2]);
+            const int hi = HexDigitValue(strText[i + 1]);
+            const int lo = HexDigitValue(strText[i + 2]);
             if (hi >= 0 && lo >= 0) {
                 out += QChar(char16_t(hi * 16 + lo));
                 i += 3;

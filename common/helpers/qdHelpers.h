@@ -2,12 +2,14 @@
 #pragma once
 
 #include "DebugConstants.h"
+#include "HexDigitValue.h"
 #include "IniFile.h"
 #include "NameCheck.h"
 #include "Prompter.h"
 #include "QuendraPaths.h"
 #include "RegistryStore.h"
 #include "SerialDate.h"
+#include "StripFinalSlash.h"
 #include "TextCodec.h"
 #include "cqdControlFunctions.h"
 #include "cqdDateFunctions.h"

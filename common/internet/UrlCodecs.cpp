@@ -24,18 +24,6 @@ bool IsAsciiDigit(QChar ch)
     return c >= u'0' && c <= u'9';
 }
 
-int HexValue(QChar ch)
-{
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    return -1;
-}
-
 QString PercentHex(unsigned char bCode)
 {
     static const char kDigits[] = "0123456789ABCDEF";
@@ -106,8 +94,8 @@ QByteArray UrlDecodeBytes2(const QString &strSource)
     for (qsizetype i = 0; i < strSource.size(); ++i) {
         const QChar ch = strSource.at(i);
         if (ch == QLatin1Char('%') && i + 2 < strSource.size()) {
-            const int hi = HexValue(strSource.at(i + 1));
-            const int lo = HexValue(strSource.at(i + 2));
+            const int hi = HexDigitValue(strSource.at(i + 1));
+            const int lo = HexDigitValue(strSource.at(i + 2));
             if (hi >= 0 && lo >= 0) {
                 baOut += static_cast<char>(hi * 16 + lo);
                 i += 2;
@@ -143,7 +131,7 @@ QString UrlDecodeText2(const QString &strSource)
         int lValue = 0;
         bool bHex = !strDigits.isEmpty();
         for (QChar ch : strDigits) {
-            const int d = HexValue(ch);
+            const int d = HexDigitValue(ch);
             if (d < 0) {
                 bHex = false;
                 break;

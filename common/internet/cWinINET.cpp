@@ -122,6 +122,16 @@ QString UrlForLog(const QString &strUrl)
     return strOut;
 }
 
+// The caller's session, else a new one kept in pOwn; null when that one
+// cannot be opened.
+cInternetSession *SessionOrOwn(cInternetSession *hInternet, std::unique_ptr<cInternetSession> &pOwn)
+{
+    if (hInternet)
+        return hInternet;
+    pOwn = std::make_unique<cInternetSession>();
+    return pOwn->IsOpen() ? pOwn.get() : nullptr;
+}
+
 } // namespace
 
 cWinINET::cWinINET(QObject *parent) : QObject(parent) {}
@@ -161,13 +171,11 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
     };
 
     std::unique_ptr<cInternetSession> pOwnSession;
-    if (!hInternet) {
-        pOwnSession = std::make_unique<cInternetSession>();
-        if (!pOwnSession->IsOpen())
-            return Finish(urNoInternetConnection);
-        hInternet = pOwnSession.get();
-        hConnection = nullptr;
-    }
+    if (!hInternet)
+        hConnection = nullptr; // a given connection belongs to a given session
+    hInternet = SessionOrOwn(hInternet, pOwnSession);
+    if (!hInternet)
+        return Finish(urNoInternetConnection);
 
     std::unique_ptr<cFtpConnection> pOwnConnection;
     QString strRemotePath;
@@ -299,12 +307,9 @@ int32_t cWinINET::DownloadFile(const QString &Source, const QString &fName, int3
     };
 
     std::unique_ptr<cInternetSession> pOwnSession;
-    if (!hInternet) {
-        pOwnSession = std::make_unique<cInternetSession>();
-        if (!pOwnSession->IsOpen())
-            return Finish(urNoInternetConnection);
-        hInternet = pOwnSession.get();
-    }
+    hInternet = SessionOrOwn(hInternet, pOwnSession);
+    if (!hInternet)
+        return Finish(urNoInternetConnection);
 
     CURL *pCurl = curl_easy_init();
     if (!pCurl)

@@ -1,49 +1,16 @@
 // The four entry points: registration in the registry store, class objects,
 // and whether the library may be unloaded.
 #include "DbServer.h"
+#include "LibrarySymbols.h"
 #include "RegistryStore.h"
 #include "cDBInfo.h"
 #include "cDbClassFactory.h"
 
-#include <QProcess>
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace
 {
 const QString kClassKey = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{5465A272-6FA5-4A16-9F3D-6D301F2834B9}");
-
-// The symbols the shared library defines for its hosts, as nm names them;
-// empty (with the reason in *pstrWhy) when nm cannot be run.
-QStringList DefinedDynamicSymbols(const QString& strLibrary, QString* pstrWhy)
-{
-    QProcess nm;
-    nm.start(QStringLiteral("nm"), {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral("-C"), strLibrary});
-    if (!nm.waitForFinished(60000) || nm.exitStatus() != QProcess::NormalExit || nm.exitCode() != 0) {
-        *pstrWhy = QStringLiteral("nm could not list the library: ") + nm.errorString();
-        return {};
-    }
-    QStringList symbols;
-    // "<address> <type> <name>"; the name may hold blanks.
-    for (const QString& strLine : QString::fromUtf8(nm.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        symbols << strLine.section(QLatin1Char(' '), 2);
-    return symbols;
-}
-
-// True when the symbol is part of the public face: a name that starts with
-// one of the prefixes, or its type information or virtual table.
-bool IsPublic(QString strSymbol, const QStringList& prefixes)
-{
-    if (strSymbol == QLatin1String("_edata") || strSymbol == QLatin1String("_end") || strSymbol == QLatin1String("__bss_start"))
-        return true;  // the linker's own markers
-    for (const char* szKind : {"typeinfo name for ", "typeinfo for ", "vtable for "})
-        if (strSymbol.startsWith(QLatin1String(szKind)))
-            strSymbol = strSymbol.mid(qsizetype(strlen(szKind))) + QStringLiteral("::");
-    for (const QString& strPrefix : prefixes)
-        if (strSymbol.startsWith(strPrefix))
-            return true;
-    return false;
-}
 
 TEST(DbEntryPoints, RegistrationRecordsEveryClassAndUnregistrationRemovesIt)
 {
@@ -105,7 +72,7 @@ TEST(DbEntryPoints, SharedLibraryShowsOnlyThePublicFace)
                                     QStringLiteral("DbFileLock::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)
-        EXPECT_TRUE(IsPublic(strSymbol, publicFace)) << strSymbol.toStdString();
+        EXPECT_TRUE(IsPublicSymbol(strSymbol, publicFace)) << strSymbol.toStdString();
 }
 #endif
 }

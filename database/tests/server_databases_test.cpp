@@ -2,52 +2,15 @@
 // unreachable server is an error that creates nothing, the connection string
 // shows nowhere, system databases are not offered.
 #include "DatabaseEngine.h"
+#include "DebugLogCapture.h"
 #include "DbTestKinds.h"
 #include "RecordingPrompter.h"
 #include "enDatabaseType.h"
 
-#include "cqdGeneralFunctions.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace
 {
-// Everything the debug log received while the test ran.
-class DebugLogCapture
-{
-public:
-    DebugLogCapture()
-    {
-        m_lMode = qdGeneralFunctions.DebugMode();
-        m_strPath = qdGeneralFunctions.DebugPath();
-        qdGeneralFunctions.SetDebugMode(-1);
-        qdGeneralFunctions.SetDebugPath(m_dir.path() + QLatin1Char('/'));
-    }
-    ~DebugLogCapture()
-    {
-        qdGeneralFunctions.SetDebugMode(m_lMode);
-        qdGeneralFunctions.SetDebugPath(m_strPath);
-    }
-    QString Text() const
-    {
-        QString all;
-        for (const QString& strFile : QDir(m_dir.path()).entryList(QDir::Files)) {
-            QFile f(m_dir.path() + QLatin1Char('/') + strFile);
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
-
-private:
-    QTemporaryDir m_dir;
-    int32_t m_lMode = 0;
-    QString m_strPath;
-};
-
 TEST(DbServerDatabases, UnreachableServerIsAnErrorThatCreatesNothingAndShowsNoSettings)
 {
     RecordingPrompter prompter;

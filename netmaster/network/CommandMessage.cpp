@@ -28,13 +28,28 @@ bool CommandMessage::SameWord(const QString &text, const char *word)
     return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
-bool CommandMessage::IsOneOf(const QString &text, std::initializer_list<const char *> words)
+namespace {
+
+template <typename Words>
+bool MatchesOneOf(const QString &text, const Words &words)
 {
     for (const char *word : words) {
-        if (SameWord(text, word))
+        if (CommandMessage::SameWord(text, word))
             return true;
     }
     return false;
+}
+
+} // namespace
+
+bool CommandMessage::IsOneOf(const QString &text, std::initializer_list<const char *> words)
+{
+    return MatchesOneOf(text, words);
+}
+
+bool CommandMessage::IsOneOf(const QString &text, const std::vector<const char *> &words)
+{
+    return MatchesOneOf(text, words);
 }
 
 bool CommandMessage::CommandIs(std::initializer_list<const char *> words) const

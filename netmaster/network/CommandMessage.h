@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
+#include <vector>
 
 class CommandMessage
 {
@@ -47,6 +48,7 @@ public:
     // Case-blind comparison of protocol words.
     static bool SameWord(const QString &text, const char *word);
     static bool IsOneOf(const QString &text, std::initializer_list<const char *> words);
+    static bool IsOneOf(const QString &text, const std::vector<const char *> &words);
 
     // Removes leading and trailing blanks (spaces only, as the protocol's
     // "surrounding blanks"; tabs are kept).

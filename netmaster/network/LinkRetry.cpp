@@ -32,15 +32,21 @@ void LinkRetry::Failed(const QString &reason)
     // A close that arrives after a new opening started needs no retry.
     if (mHooks.Active && mHooks.Active())
         return;
-    if (mHooks.StillWanted && !mHooks.StillWanted()) {
-        WriteDebug(mLinkName + QStringLiteral(": not wanted any more, no further attempt"));
-        Stop();
+    if (StopWhenNoLongerWanted())
         return;
-    }
     const int32_t pause = mBackoff.NextPauseMs();
     WriteDebug(mLinkName + QStringLiteral(": ") + reason
                + QStringLiteral("; attempt %1 in %2 s").arg(mBackoff.Attempts()).arg(pause / 1000.0));
     mTimer.start(pause);
+}
+
+bool LinkRetry::StopWhenNoLongerWanted()
+{
+    if (!mHooks.StillWanted || mHooks.StillWanted())
+        return false;
+    WriteDebug(mLinkName + QStringLiteral(": not wanted any more, no further attempt"));
+    Stop();
+    return true;
 }
 
 void LinkRetry::Connected()
@@ -55,11 +61,8 @@ void LinkRetry::Attempt()
 {
     if (!mWanted)
         return;
-    if (mHooks.StillWanted && !mHooks.StillWanted()) {
-        WriteDebug(mLinkName + QStringLiteral(": not wanted any more, no further attempt"));
-        Stop();
+    if (StopWhenNoLongerWanted())
         return;
-    }
     if (mHooks.Active && mHooks.Active())
         return;
     WriteDebug(mLinkName + QStringLiteral(": attempt %1").arg(mBackoff.Attempts()));

@@ -51,6 +51,8 @@ public:
 
 private:
     void Attempt();
+    // True, after stopping the retries, when the link is not wanted any more.
+    bool StopWhenNoLongerWanted();
 
     QString mLinkName;
     Hooks mHooks;

@@ -9,19 +9,6 @@
 #include "cNetworkMessenger.h"
 #include "cqdDateFunctions.h"
 
-namespace {
-
-bool IsOneOf(const QString &text, const std::vector<const char *> &words)
-{
-    for (const char *word : words) {
-        if (CommandMessage::SameWord(text, word))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 cCommandInterpreter::cCommandInterpreter(cNetworkMessenger &messenger)
     : mMessenger(messenger)
 {
@@ -155,7 +142,7 @@ bool cCommandInterpreter::ProcessMessage(const QString &MessageReference, const 
 
     const Request request{message, SourceReference, FailNotification};
     for (const CommandEntry &entry : CommandTable()) {
-        if (IsOneOf(message.CommandWord(), entry.Words))
+        if (CommandMessage::IsOneOf(message.CommandWord(), entry.Words))
             return (this->*entry.Handle)(request);
     }
     if (FailNotification)
@@ -208,7 +195,7 @@ bool cCommandInterpreter::GateIsOpen(Gate gate) const
 bool cCommandInterpreter::DispatchSubCommand(const std::vector<SubCommandEntry> &table, const Request &request)
 {
     for (const SubCommandEntry &entry : table) {
-        if (!IsOneOf(request.Message.SecondWord(), entry.Words))
+        if (!CommandMessage::IsOneOf(request.Message.SecondWord(), entry.Words))
             continue;
         Request withGroup = request;
         if (entry.ReadsGroup && !ReadGroup(request.Message, &withGroup.Group))
@@ -221,6 +208,18 @@ bool cCommandInterpreter::DispatchSubCommand(const std::vector<SubCommandEntry> 
         return (this->*entry.Handle)(withGroup);
     }
     return false;
+}
+
+bool cCommandInterpreter::DispatchSubCommandOrFailure(const std::vector<SubCommandEntry> &table,
+                                                      const std::vector<SubCommandEntry> &failureTable,
+                                                      const Request &request)
+{
+    if (!request.FailNotification)
+        return DispatchSubCommand(table, request);
+    // Only a split's "+FAIL" answer to a command of the failure table is taken.
+    if (!SourceIsSplit(request))
+        return false;
+    return DispatchSubCommand(failureTable, request);
 }
 
 SerialDate cCommandInterpreter::ReadDate(const QString &text)
@@ -261,22 +260,12 @@ bool cCommandInterpreter::RefuseCartMessage(const Request &request)
 
 bool cCommandInterpreter::HandleCartGroupMessage(const Request &request)
 {
-    if (request.FailNotification) {
-        if (!Splits() || !Splits()->HasSplitOnCommRef(request.Source))
-            return false;
-        return DispatchSubCommand(CartGroupFailureTable(), request);
-    }
-    return DispatchSubCommand(CartGroupTable(), request);
+    return DispatchSubCommandOrFailure(CartGroupTable(), CartGroupFailureTable(), request);
 }
 
 bool cCommandInterpreter::HandleLogMessage(const Request &request)
 {
-    if (request.FailNotification) {
-        if (!Splits() || !Splits()->HasSplitOnCommRef(request.Source))
-            return false;
-        return DispatchSubCommand(LogFailureTable(), request);
-    }
-    return DispatchSubCommand(LogTable(), request);
+    return DispatchSubCommandOrFailure(LogTable(), LogFailureTable(), request);
 }
 
 // ---------------------------------------------------------------------------

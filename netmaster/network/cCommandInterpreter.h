@@ -115,6 +115,10 @@ private:
     static const KeywordEntry *FindKeywordEntry(const std::vector<KeywordEntry> &table, const CommandMessage &message);
 
     bool DispatchSubCommand(const std::vector<SubCommandEntry> &table, const Request &request);
+    // A "LOG" or "CG" message: a command through the table, or a "+FAIL"
+    // answer of a split through the failure table.
+    bool DispatchSubCommandOrFailure(const std::vector<SubCommandEntry> &table,
+                                     const std::vector<SubCommandEntry> &failureTable, const Request &request);
     bool GateIsOpen(Gate gate) const;
     void RelayUpward(const Request &request);
     bool RelayToOtherConnections(const Request &request);

@@ -16,15 +16,6 @@
 
 namespace {
 
-bool IsOneOf(const QString &text, const std::vector<const char *> &words)
-{
-    for (const char *word : words) {
-        if (CommandMessage::SameWord(text, word))
-            return true;
-    }
-    return false;
-}
-
 QString Length(float value)
 {
     return WireNumbers::FormatSingle(value);
@@ -46,6 +37,24 @@ std::optional<int16_t> QuestionGroup(const QString &item)
     if (!group || !IsCartGroupNo(*group))
         return std::nullopt;
     return group;
+}
+
+// The cart groups some split has in use ("INUSE"), in number order.
+std::vector<int16_t> CartGroupsInUse(const ISplitCollection &splits)
+{
+    std::vector<int16_t> groups;
+    for (int16_t group = 1; group <= MaxCartGroupNo; ++group) {
+        if (splits.IsCartGroupInUse(group, false))
+            groups.push_back(group);
+    }
+    return groups;
+}
+
+Lengths CartGroupLengths(ISplitCollection &splits, int16_t group)
+{
+    Lengths lengths;
+    splits.GetCartGroupLength(group, lengths.Shortest, lengths.Longest, lengths.Priority, false);
+    return lengths;
 }
 
 } // namespace
@@ -76,11 +85,11 @@ const cCommandInterpreter::KeywordEntry *cCommandInterpreter::FindKeywordEntry(c
                                                                                const CommandMessage &message)
 {
     for (const KeywordEntry &entry : table) {
-        if (!IsOneOf(message.SecondWord(), entry.SecondWords))
+        if (!CommandMessage::IsOneOf(message.SecondWord(), entry.SecondWords))
             continue;
         if (entry.Keywords.empty())
             return &entry;
-        if (message.HasItem(0) && IsOneOf(message.Item(0), entry.Keywords))
+        if (message.HasItem(0) && CommandMessage::IsOneOf(message.Item(0), entry.Keywords))
             return &entry;
     }
     return nullptr;
@@ -276,10 +285,7 @@ bool cCommandInterpreter::AnswerEachCartGroup(const Request &request)
 
     std::vector<int16_t> groups;
     if (message.ItemIs(1, {"INUSE"})) {
-        for (int16_t group = 1; group <= MaxCartGroupNo; ++group) {
-            if (splits->IsCartGroupInUse(group, false))
-                groups.push_back(group);
-        }
+        groups = CartGroupsInUse(*splits);
     } else {
         const std::optional<int16_t> group = QuestionGroup(message.Item(1));
         if (!group)
@@ -289,8 +295,7 @@ bool cCommandInterpreter::AnswerEachCartGroup(const Request &request)
 
     bool result = false;
     for (int16_t group : groups) {
-        Lengths lengths;
-        splits->GetCartGroupLength(group, lengths.Shortest, lengths.Longest, lengths.Priority, false);
+        const Lengths lengths = CartGroupLengths(*splits, group);
         QString answer = QStringLiteral("SET ") + keyword + QLatin1Char(',') + QString::number(group)
                          + QLatin1Char(',') + Length(lengths.Shortest) + QLatin1Char(',') + Length(lengths.Longest);
         if (information) {
@@ -315,10 +320,7 @@ bool cCommandInterpreter::AnswerCartGroupList(const Request &request)
 
     std::vector<int16_t> groups;
     if (message.ItemIs(1, {"INUSE"})) {
-        for (int16_t group = 1; group <= MaxCartGroupNo; ++group) {
-            if (splits->IsCartGroupInUse(group, false))
-                groups.push_back(group);
-        }
+        groups = CartGroupsInUse(*splits);
     } else {
         for (int i = 1; i < message.ItemCount(); ++i) {
             if (const std::optional<int16_t> group = QuestionGroup(message.Item(i)))
@@ -328,8 +330,7 @@ bool cCommandInterpreter::AnswerCartGroupList(const Request &request)
 
     QString answer = QStringLiteral("SET ") + keyword;
     for (int16_t group : groups) {
-        Lengths lengths;
-        splits->GetCartGroupLength(group, lengths.Shortest, lengths.Longest, lengths.Priority, false);
+        const Lengths lengths = CartGroupLengths(*splits, group);
         answer += QLatin1Char(',') + QString::number(group) + QLatin1Char('|') + Length(lengths.Shortest)
                   + QLatin1Char('|') + Length(lengths.Longest);
         if (information) {

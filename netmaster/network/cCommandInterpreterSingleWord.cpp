@@ -16,15 +16,6 @@
 
 namespace {
 
-bool IsOneOf(const QString &text, const std::vector<const char *> &words)
-{
-    for (const char *word : words) {
-        if (CommandMessage::SameWord(text, word))
-            return true;
-    }
-    return false;
-}
-
 QString Length(float value)
 {
     return WireNumbers::FormatSingle(value);
@@ -61,7 +52,7 @@ bool cCommandInterpreter::HandleSingleWordCommand(const Request &request)
     if (request.FailNotification || !Splits())
         return false;
     for (const SubCommandEntry &entry : SingleWordTable()) {
-        if (!IsOneOf(request.Message.CommandWord(), entry.Words))
+        if (!CommandMessage::IsOneOf(request.Message.CommandWord(), entry.Words))
             continue;
         if (!GateIsOpen(entry.CommandGate))
             return false;

@@ -119,13 +119,8 @@ void HardwareLineActions::ActOnSet(const HWLine& line)
         }
         break;
     case haSetTime:
-        if (line.ActionData[2] == kSetOnActivate) {
-            if (const auto offset = ToInt16(line.ActionData[1]))
-                m_rTargets.SyncClock(*offset);
-            else
-                WriteDebug(QStringLiteral("Set Time offset out of range: ") + QString::number(line.ActionData[1]),
-                           dbmDetail);
-        }
+        if (line.ActionData[2] == kSetOnActivate)
+            SyncClockByOffset(line.ActionData[1]);
         break;
     case haMiscInput:
         if (line.ActionData[1] == kIgnoreRS232Cmds) {
@@ -157,17 +152,20 @@ void HardwareLineActions::ActOnSet(const HWLine& line)
     }
 }
 
+void HardwareLineActions::SyncClockByOffset(int32_t lOffsetSeconds)
+{
+    if (const auto offset = ToInt16(lOffsetSeconds))
+        m_rTargets.SyncClock(*offset);
+    else
+        WriteDebug(QStringLiteral("Set Time offset out of range: ") + QString::number(lOffsetSeconds), dbmDetail);
+}
+
 void HardwareLineActions::ActOnClear(const HWLine& line)
 {
     switch (line.Action) {
     case haSetTime:
-        if (line.ActionData[2] != kSetOnActivate) {
-            if (const auto offset = ToInt16(line.ActionData[1]))
-                m_rTargets.SyncClock(*offset);
-            else
-                WriteDebug(QStringLiteral("Set Time offset out of range: ") + QString::number(line.ActionData[1]),
-                           dbmDetail);
-        }
+        if (line.ActionData[2] != kSetOnActivate)
+            SyncClockByOffset(line.ActionData[1]);
         break;
     case haMiscInput:
         if (line.ActionData[1] == kIgnoreRS232Cmds) {

@@ -116,6 +116,9 @@ public:
 private:
     void ActOnSet(const HWLine& line);
     void ActOnClear(const HWLine& line);
+    // "Set Time": the clock moved by the line's offset; an offset that does
+    // not fit 16 bits is logged and ignored.
+    void SyncClockByOffset(int32_t lOffsetSeconds);
     void ScheduleMasterBCD();
     void SelectMasterByName(const QString& strName);
 

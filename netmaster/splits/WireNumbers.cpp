@@ -1,5 +1,7 @@
 #include "WireNumbers.h"
 
+#include "HexDigitValue.h"
+
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -30,14 +32,7 @@ double RadixValue(const std::string &strText, size_t nStart, int iRadix)
 {
     double dValue = 0;
     for (size_t i = nStart; i < strText.size(); ++i) {
-        const char ch = strText[i];
-        int iDigit = -1;
-        if (ch >= '0' && ch <= '9')
-            iDigit = ch - '0';
-        else if (ch >= 'a' && ch <= 'f')
-            iDigit = ch - 'a' + 10;
-        else if (ch >= 'A' && ch <= 'F')
-            iDigit = ch - 'A' + 10;
+        const int iDigit = HexDigitValue(QLatin1Char(strText[i]));
         if (iDigit < 0 || iDigit >= iRadix)
             break;
         dValue = dValue * iRadix + iDigit;

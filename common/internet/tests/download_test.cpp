@@ -1,5 +1,5 @@
 // HTTP downloads against a throwaway server on 127.0.0.1.
-#include "InternetDebugLog.h"
+#include "DebugLogCapture.h"
 #include "LoopbackServer.h"
 #include "cWinINET.h"
 
@@ -128,7 +128,7 @@ TEST_F(InternetDownload, PeriodicDoeventsHandlesPendingEventsDuringTheTransfer)
 
 TEST_F(InternetDownload, NeverLogsTheUserInfoOfTheUrl)
 {
-    InternetDebugLog log;
+    DebugLogCapture log;
     Serve(QStringLiteral("a.txt"), "abc");
     const QString strUrl = QStringLiteral("http://quser7:Pw-9xq!@127.0.0.1:") + QString::number(m_server.Port());
     EXPECT_EQ(Download(strUrl + QStringLiteral("/files/a.txt"), QStringLiteral("a.txt")), 0);

@@ -1,5 +1,5 @@
 // FTP uploads against a throwaway server on 127.0.0.1.
-#include "InternetDebugLog.h"
+#include "DebugLogCapture.h"
 #include "LoopbackServer.h"
 #include "cFtpConnection.h"
 #include "cInternetSession.h"
@@ -275,7 +275,7 @@ TEST_F(InternetFtpUpload, LeavesNoLocalTemporaryFiles)
 
 TEST_F(InternetFtpUpload, NeverLogsUserNamesOrPasswords)
 {
-    InternetDebugLog log;
+    DebugLogCapture log;
     const QString strFile = LocalFile(QStringLiteral("a.txt"), "data");
     EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/a.txt"), kUser, QStringLiteral("Wr0ngPw"), nullptr,
                                 nullptr, false, true),

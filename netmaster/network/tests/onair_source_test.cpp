@@ -1,5 +1,5 @@
 // Reading on-air information files into log items with cZorbaneFileSource.
-#include "OnAirDebugLog.h"
+#include "DebugLogCapture.h"
 #include "cZorbaneFileSource.h"
 #include "qdLogItem.h"
 #include "qdLogItems.h"
@@ -135,7 +135,7 @@ TEST_F(OnAirSource, FixedLayoutCutsOneItemPerTemplate)
 
 TEST_F(OnAirSource, UnchangedFileIsReadOnlyInPreview)
 {
-    OnAirDebugLog log;
+    DebugLogCapture log;
     ASSERT_TRUE(m_source.ReadFromConfigFile(LinePerItemProfile()));
     const QString strFile = WriteFile(QStringLiteral("onair.txt"), "P|SONG|One||A|ref=1|len=1:00");
     Touch(strFile, 60);
@@ -179,7 +179,7 @@ TEST_F(OnAirSource, FailedChecksSayWhyAndKeepTheItems)
         {"missing drive path", QStringLiteral("Q:\\onair\\now.txt"), QStringLiteral("Exit CheckSource as file not found")},
     };
     for (const Case &c : cases) {
-        OnAirDebugLog log;
+        DebugLogCapture log;
         m_source.SourceLocation = c.location;
         EXPECT_FALSE(m_source.CheckSource(true)) << c.name;
         EXPECT_TRUE(log.Text().contains(c.logLine)) << c.name;
@@ -200,7 +200,7 @@ TEST_F(OnAirSource, UnreadableFileEndsTheCheck)
         strFile = WriteFile(QStringLiteral("locked.txt"), "P|SONG|X||A|ref=1|len=1:00");
         ASSERT_TRUE(QFile::setPermissions(strFile, QFileDevice::WriteOwner));
     }
-    OnAirDebugLog log;
+    DebugLogCapture log;
     m_source.SourceLocation = strFile;
     EXPECT_FALSE(m_source.CheckSource(false));
     EXPECT_TRUE(log.Text().contains(QStringLiteral("Exit CheckSource as failed to read contents of file. Error:")));
@@ -242,7 +242,7 @@ TEST_F(OnAirSource, MissingOrEmptyProfileIsRefused)
 
 TEST_F(OnAirSource, CheckLogsItsSteps)
 {
-    OnAirDebugLog log;
+    DebugLogCapture log;
     ASSERT_TRUE(m_source.ReadFromConfigFile(LinePerItemProfile()));
     m_source.SourceLocation = WriteFile(QStringLiteral("onair.txt"), "a\nb");
     ASSERT_TRUE(m_source.CheckSource(false));
