@@ -18,6 +18,7 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
     m_pComLog = std::make_unique<cComLogFile>();
     m_pSplitsAdapter = std::make_unique<cSplitsNetworkAdapter>(*rMain.Splits());
     m_pSplitsAdapter->SetComLogFileWriter([this](const QString& strLine) { m_pComLog->WriteToComLogFile(strLine); });
+    m_pSplitsAdapter->SetComLog(m_pComLog.get());
     m_pMembership = std::make_unique<cSplitsMembershipAdapter>(*rMain.Splits());
     m_pWindow = std::make_unique<frmNetworkMaster>();
     cNetworkMaster& network = m_pWindow->Network();

@@ -7,8 +7,9 @@
 //
 // The network master runs as in the program: its network layer and split
 // collection on the main thread's event loop. The higher master and the
-// splits are plain sockets driven from a second thread, so their own reading
-// is not counted in the network master's time.
+// splits are plain sockets driven from a second thread; the times are the
+// kernel's receive time stamps of their sockets, so their own reading is not
+// counted in the network master's time (see Peer and AllLines).
 //
 // Usage: netmaster_fanout_bench [rounds [splits...]]
 //   (default: 200 rounds with 10, 50 and 200 splits)
@@ -40,20 +41,25 @@
 #include <sys/epoll.h>
 #include <string>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The kernel's receive time stamps of the peers' sockets are on this clock.
+using Clock = std::chrono::system_clock;
 const char *const kBreak = "2026-12-14T10:00:00";
 
-// One plain socket with the lines read from it.
+// One plain socket with the lines read from it. Its data carries the time
+// the kernel received it (SO_TIMESTAMPNS), so when a line arrived does not
+// depend on when a reader thread came round to read it.
 struct Peer
 {
     int Fd = -1;
     std::string Buffer;
+    Clock::time_point Arrived; // of the data read last
 
     void Send(const std::string &line) const
     {
@@ -71,7 +77,26 @@ struct Peer
     bool ReadUntil(const char *prefix, bool read = true)
     {
         char chunk[65536];
-        const ssize_t n = read ? ::recv(Fd, chunk, sizeof chunk, MSG_DONTWAIT) : 0;
+        ssize_t n = 0;
+        if (read) {
+            iovec part{chunk, sizeof chunk};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(timespec))];
+            msghdr message{};
+            message.msg_iov = &part;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            n = ::recvmsg(Fd, &message, MSG_DONTWAIT);
+            Arrived = Clock::now();
+            for (cmsghdr *c = CMSG_FIRSTHDR(&message); n > 0 && c; c = CMSG_NXTHDR(&message, c)) {
+                if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
+                    timespec stamp{};
+                    std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
+                    Arrived = Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+                        std::chrono::seconds(stamp.tv_sec) + std::chrono::nanoseconds(stamp.tv_nsec)));
+                }
+            }
+        }
         if (n > 0)
             Buffer.append(chunk, size_t(n));
         size_t start = 0;
@@ -104,53 +129,93 @@ int ConnectTo(uint16_t port)
     }
     const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
     return fd;
 }
 
-// Waits until every peer in the list has a line starting with prefix; false
-// after timeoutMs. Sets *last to the time the last one had it. Only the
-// sockets that have data are read (epoll), so waiting on many peers costs
-// the reading of those that answered, not a sweep over all of them.
-bool WaitAll(const std::vector<Peer *> &peers, const char *prefix, int timeoutMs, Clock::time_point *last)
+// Waiting until every peer in a list has a line starting with a prefix.
+// Only the sockets that have data are read (epoll), so waiting on many peers
+// costs the reading of those that answered, not a sweep over all of them.
+//
+// A timed wait is set up before the line that starts the clock is sent, and
+// neither sleeps on the sockets nor reads them while the lines come in: it
+// looks every 100 us whether every socket has data, and only then reads.
+// A reader asleep on them would have to be woken by every send, and reading
+// makes the peer's side acknowledge at once; both would add work to the
+// sender's writes that the splits, being other computers, do not cause. The
+// kernel's time stamps give the arrival times anyway.
+class AllLines
 {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    size_t waiting = 0;
-    std::vector<char> done(peers.size(), 0);
-    const int epoll = ::epoll_create1(0);
-    for (size_t i = 0; i < peers.size(); ++i) {
-        // Lines may already wait in a buffer.
-        if (!peers[i]->Buffer.empty() && peers[i]->ReadUntil(prefix, false)) {
-            done[i] = 1;
-            continue;
-        }
-        epoll_event event{};
-        event.events = EPOLLIN;
-        event.data.u64 = i;
-        ::epoll_ctl(epoll, EPOLL_CTL_ADD, peers[i]->Fd, &event);
-        ++waiting;
-    }
-    if (waiting == 0 && last)
-        *last = Clock::now();
-    std::vector<epoll_event> events(peers.size() + 1);
-    while (waiting > 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0)
-            break;
-        const int n = ::epoll_wait(epoll, events.data(), int(events.size()), int(std::min<long long>(left, 100)));
-        for (int k = 0; k < n; ++k) {
-            const size_t i = size_t(events[size_t(k)].data.u64);
-            if (done[i] || !peers[i]->ReadUntil(prefix, true))
+public:
+    AllLines(const std::vector<Peer *> &peers, const char *prefix)
+        : mPeers(peers), mPrefix(prefix), mDone(peers.size(), 0), mEpoll(::epoll_create1(0))
+    {
+        for (size_t i = 0; i < peers.size(); ++i) {
+            // Lines may already wait in a buffer.
+            if (!peers[i]->Buffer.empty() && peers[i]->ReadUntil(prefix, false)) {
+                mDone[i] = 1;
                 continue;
-            if (last)
-                *last = Clock::now();
-            done[i] = 1;
-            --waiting;
-            ::epoll_ctl(epoll, EPOLL_CTL_DEL, peers[i]->Fd, nullptr);
+            }
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = i;
+            ::epoll_ctl(mEpoll, EPOLL_CTL_ADD, peers[i]->Fd, &event);
+            ++mWaiting;
         }
     }
-    ::close(epoll);
-    return waiting == 0;
+    ~AllLines() { ::close(mEpoll); }
+    AllLines(const AllLines &) = delete;
+    AllLines &operator=(const AllLines &) = delete;
+
+    // False after timeoutMs. Sets *last to the time the last one received
+    // its line (timed: set up before the clock started).
+    bool Wait(int timeoutMs, Clock::time_point *last, bool timed = false)
+    {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (last)
+            *last = mWaiting == 0 ? Clock::now() : Clock::time_point{};
+        std::vector<epoll_event> events(mPeers.size() + 1);
+        while (timed && mWaiting > 0) {
+            if (::epoll_wait(mEpoll, events.data(), int(events.size()), 0) >= int(mWaiting) || Clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+        while (mWaiting > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                break;
+            const int n = ::epoll_wait(mEpoll, events.data(), int(events.size()),
+                                       timed ? 0 : int(std::min<long long>(left, 100)));
+            if (timed && n == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            for (int k = 0; k < n; ++k) {
+                const size_t i = size_t(events[size_t(k)].data.u64);
+                if (mDone[i] || !mPeers[i]->ReadUntil(mPrefix, true))
+                    continue;
+                if (last)
+                    *last = std::max(*last, mPeers[i]->Arrived);
+                mDone[i] = 1;
+                --mWaiting;
+                ::epoll_ctl(mEpoll, EPOLL_CTL_DEL, mPeers[i]->Fd, nullptr);
+            }
+        }
+        return mWaiting == 0;
+    }
+
+private:
+    std::vector<Peer *> mPeers;
+    const char *mPrefix;
+    std::vector<char> mDone;
+    int mEpoll;
+    size_t mWaiting = 0;
+};
+
+bool WaitAll(const std::vector<Peer *> &peers, const char *prefix, int timeoutMs)
+{
+    return AllLines(peers, prefix).Wait(timeoutMs, nullptr);
 }
+
+
 
 struct Figures
 {
@@ -175,6 +240,7 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
     master.Fd = ::accept(listenFd, nullptr, nullptr);
     const int one = 1;
     ::setsockopt(master.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(master.Fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
 
     std::vector<Peer> peers(static_cast<size_t>(splits));
     std::vector<Peer *> all;
@@ -187,7 +253,7 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
         peers[size_t(i)].Send(handshake);
         all.push_back(&peers[size_t(i)]);
     }
-    if (!WaitAll(all, "GET LOG BLSR,", 20000, nullptr)) {
+    if (!WaitAll(all, "GET LOG BLSR,", 20000)) {
         figures->Ok = false;
         return;
     }
@@ -206,9 +272,10 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
         master.ReadUntil("\x01");
 
         Clock::time_point lastGo;
+        AllLines goLines(all, "LOG GO");
         const Clock::time_point go = Clock::now();
         master.Send("LOG GO");
-        if (!WaitAll(all, "LOG GO", 10000, &lastGo)) {
+        if (!goLines.Wait(10000, &lastGo, true)) {
             std::fprintf(stderr, "round %d: not every split got LOG GO\n", round);
             figures->Ok = false;
             return;
@@ -223,16 +290,17 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
         lastSplit.Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
         lastSplit.Send(std::string("LOG PLAYED ") + kBreak);
         std::vector<Peer *> upper{&master};
-        if (!WaitAll(upper, "LOG PLAYED ", 10000, nullptr)) {
+        if (!WaitAll(upper, "LOG PLAYED ", 10000)) {
             std::fprintf(stderr, "round %d: the master got no LOG PLAYED\n", round);
             figures->Ok = false;
             return;
         }
         pause(5);
         Clock::time_point complete;
+        AllLines completeLine(upper, "LOG PLAYCOMPLETE ");
         const Clock::time_point sent = Clock::now();
         lastSplit.Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
-        if (!WaitAll(upper, "LOG PLAYCOMPLETE ", 10000, &complete)) {
+        if (!completeLine.Wait(10000, &complete, true)) {
             std::fprintf(stderr, "round %d: the master got no LOG PLAYCOMPLETE\n", round);
             figures->Ok = false;
             return;
@@ -248,7 +316,8 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
 }
 
 // The floor for comparison: the same line written once to each of the
-// splits' sockets by a bare loop, until the last split has it.
+// splits' sockets by a bare loop, until the last split has it (measured the
+// same way).
 void Baseline(int splits, int rounds)
 {
     int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -274,10 +343,11 @@ void Baseline(int splits, int rounds)
     std::vector<double> times;
     for (int round = 0; round < rounds + 5; ++round) {
         Clock::time_point last;
+        AllLines lines(all, "LOG GO");
         const Clock::time_point start = Clock::now();
         for (int server : servers)
             ::send(server, "LOG GO\r\n", 8, MSG_NOSIGNAL);
-        WaitAll(all, "LOG GO", 10000, &last);
+        lines.Wait(10000, &last, true);
         if (round >= 5)
             times.push_back(std::chrono::duration<double, std::micro>(last - start).count());
     }

@@ -7,6 +7,7 @@
 #include "ISplitCollection.h"
 #include "ISplitMembership.h"
 #include "NetworkMasterState.h"
+#include "SelfConnectCheck.h"
 #include "cCommandInterpreter.h"
 #include "cNetworkMessenger.h"
 #include "cSettings.h"
@@ -147,6 +148,9 @@ void cConnections::DataReceived(const QString &Data, int32_t Reference)
         slot->ReceiveBuffer = QString::fromStdString(framer.Pending());
 
     for (const std::string &raw : lines) {
+        // Nothing that came with a refused master's handshake is taken.
+        if (Reference == 2 && mMasterRefused)
+            break;
         const QString line = QString::fromStdString(raw);
         // The table may have grown inside the previous line's handling.
         if (ConnectionInfo *slot = mState.Slot(Reference))
@@ -182,9 +186,32 @@ void cConnections::HandleLine(int32_t reference, const QString &line)
         mMessenger.SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, true);
 }
 
+bool cConnections::IsOwnGUID(const QString &guid) const
+{
+    const cSettings *settings = mMessenger.Settings();
+    return settings && SelfConnectCheck(QString(), QStringList(), 0, settings->GUID).IsOwnGUID(guid);
+}
+
+void cConnections::RefuseOwnMaster()
+{
+    mMasterRefused = true;
+    mState.HasMaster = false;
+    WriteDebug(QStringLiteral("The master on the client link answered with this network master's own GUID: "
+                              "it is this network master itself; the link is closed and not connected again "
+                              "until the links are reopened"));
+    mComm.CloseConnection(2);
+    if (mOwnMasterHandler)
+        mOwnMasterHandler();
+    UpdateCaption();
+}
+
 void cConnections::HandshakeReceived(int32_t reference, const QString &line)
 {
     const Handshake peer = Handshake::Parse(line);
+    if (reference == 2 && IsOwnGUID(peer.GUID)) {
+        RefuseOwnMaster();
+        return;
+    }
     QString remoteName;
     bool becomesSplit = false;
     {
@@ -276,6 +303,7 @@ void cConnections::ConnectionClosed(int32_t Index)
 
 void cConnections::LinkConnected()
 {
+    mMasterRefused = false;
     mState.GrowTo(2);
     FramerOf(2).Reset();
     mMessenger.SendMessageToNetwork(HandshakeMessage(), 2, true);

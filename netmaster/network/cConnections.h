@@ -19,6 +19,12 @@
 // was seen to close) that stale connection is closed and the new one takes
 // its place. A handshake without a GUID matches no other connection.
 //
+// A handshake on the client link that carries this network master's own GUID
+// shows that the "higher" master is this network master itself, reached by an
+// address that was not recognised as its own: the link is closed, the rest of
+// what came with the handshake is dropped, and the own-master handler stops
+// the link from being connected again until the links are reopened.
+//
 // Plain logic over narrow interfaces; the network master feeds it the
 // events of its controls. User-interface thread only.
 
@@ -53,6 +59,9 @@ public:
     void SetIdentity(const QString &appName, const QString &version);
     // The time of history entries (tests).
     void SetClock(std::function<QDateTime()> clock) { mClock = std::move(clock); }
+    // Called when the client link was refused because its master is this
+    // network master itself (the network master stops the link's retries).
+    void SetOwnMasterHandler(std::function<void()> handler) { mOwnMasterHandler = std::move(handler); }
 
     // The handshake this network master sends.
     QString HandshakeMessage() const;
@@ -93,6 +102,8 @@ private:
     void AddHistory(ConnectionInfo &slot, const QString &text, bool received);
     void HandleLine(int32_t reference, const QString &line);
     void HandshakeReceived(int32_t reference, const QString &line);
+    bool IsOwnGUID(const QString &guid) const;
+    void RefuseOwnMaster();
     void ResetSlot(int32_t reference);
     LineFramer &FramerOf(int32_t reference);
     void UpdateCaption();
@@ -106,6 +117,8 @@ private:
     QString mAppName;
     QString mVersion;
     std::function<QDateTime()> mClock;
+    std::function<void()> mOwnMasterHandler;
+    bool mMasterRefused = false;            // the client link is being closed as this network master itself
     std::map<int32_t, LineFramer> mFramers; // by reference
     qint64 mStampSecond = 0;                // second of mStamp
     QString mStamp;                         // date text of history entries, blank included

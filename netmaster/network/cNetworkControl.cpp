@@ -12,6 +12,7 @@
 #include "WriteIniValue.h"
 #include "cqdFileFunctions.h"
 
+#include <QRegularExpression>
 #include <cmath>
 
 namespace {
@@ -127,6 +128,8 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
     MasterAddress = text(kNetwork, QStringLiteral("MasterAddress"), QString());
     MasterVelmarControlPort = number(kNetwork, QStringLiteral("MasterVelmarControlPort"), 6969);
     MasterMode = number(kNetwork, QStringLiteral("MasterMode"), 0);
+    ListenBindAddress = text(kNetwork, QStringLiteral("ListenBindAddress"), QString());
+    AllowedPeerAddresses = ParseAddressList(text(kNetwork, QStringLiteral("AllowedPeerAddresses"), QString()));
     ZorbaneOnAirShowAdvertsNow = number(kZorbane, QStringLiteral("OnAirShowAdvertsNow"), 1) != 0;
     ZorbaneOnAirShowGroupsNow = number(kZorbane, QStringLiteral("OnAirShowGroupsNow"), 0) != 0;
     SerialEnabled = number(kSerial, QStringLiteral("Enabled"), 0) != 0;
@@ -180,6 +183,8 @@ bool cNetworkControl::WriteSettings(const QString &Profilename)
     w.Flag(kNetwork, QStringLiteral("RespondLogPlayCommands"), RespondLogPlayCommands);
     w.Flag(kNetwork, QStringLiteral("RespondLogOtherCommands"), RespondLogOtherCommands);
     w.Flag(kNetwork, QStringLiteral("SendPlayFromHardware"), SendPlayFromHardware);
+    w.Text(kNetwork, QStringLiteral("ListenBindAddress"), ListenBindAddress.trimmed());
+    w.Text(kNetwork, QStringLiteral("AllowedPeerAddresses"), AllowedPeerAddresses.join(QLatin1Char(',')));
     w.Flag(kZorbane, QStringLiteral("OnAirShowAdvertsNow"), ZorbaneOnAirShowAdvertsNow);
     w.Flag(kZorbane, QStringLiteral("OnAirShowGroupsNow"), ZorbaneOnAirShowGroupsNow);
     w.Flag(kSerial, QStringLiteral("Enabled"), SerialEnabled);
@@ -191,6 +196,12 @@ bool cNetworkControl::WriteSettings(const QString &Profilename)
     w.Text(kSerial, QStringLiteral("CommSettings"), SerialCommSettings);
     w.Text(kSerial, QStringLiteral("ProfileName"), SerialProfileName);
     return w.AllWritten();
+}
+
+QStringList cNetworkControl::ParseAddressList(const QString &text)
+{
+    static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
 }
 
 bool cNetworkControl::ReadSerialProfile(const QString &ProfileFileName)

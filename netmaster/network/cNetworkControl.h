@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,13 @@ public:
     bool ZorbaneOnAirShowAdvertsNow = false;
     bool ZorbaneOnAirShowGroupsNow = false;
     bool SerialIgnoreCommands = false;    // not stored; set by a hardware input
+    // Every listening socket (the port for splits and slaves, the control
+    // server, the serial TCP port and the monitor port) is bound to
+    // ListenBindAddress (a numeric address; empty: every local address) and
+    // keeps only peers whose numeric address is in AllowedPeerAddresses
+    // (empty: any peer). Taken when the links are opened.
+    QString ListenBindAddress;
+    QStringList AllowedPeerAddresses;
 
     // Reads the network-control Settings.ini of Profilename (every key at its
     // default when the file is missing), copies the shipped serial profiles
@@ -84,6 +92,10 @@ public:
     // Reads a serial profile (full path). False, changing nothing, when the
     // file is missing or empty.
     bool ReadSerialProfile(const QString &ProfileFileName);
+
+    // The addresses of an address list as the settings file holds it:
+    // separated by commas and/or blanks; empty entries are dropped.
+    static QStringList ParseAddressList(const QString &text);
 
     // Removes the serial profile's ignore sections from received text.
     QString SerialProcessString(const QString &message) const;

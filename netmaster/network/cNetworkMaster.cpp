@@ -32,17 +32,6 @@ QString MasterContext(const QString &address)
     return QStringLiteral("opening the connection to the Velmar Network Master on '") + address + QLatin1Char('\'');
 }
 
-// Commands and reports are short lines that must go out at once: no
-// waiting to gather more data behind an unacknowledged one (Nagle), which
-// with the peer's delayed acknowledgement costs tens of milliseconds a line.
-// The controls keep their sockets as direct children.
-void SendLinesWithoutDelay(QObject *control)
-{
-    for (QTcpSocket *socket : control->findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly))
-        if (socket->socketOption(QAbstractSocket::LowDelayOption).toInt() != 1)
-            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-}
-
 cConnections::ClientTexts TextsOf(const qdNetControlClient *client)
 {
     return {client->ClientName(), client->ClientDetail(), client->ClientAddress()};
@@ -64,6 +53,9 @@ cNetworkMaster::cNetworkMaster(QObject *parent)
     mInterpreter->SetWindow(this);
     mConnections->SetInterpreter(mInterpreter.get());
     mConnections->SetWindow(this);
+    // A master that turns out to be this network master itself is not
+    // connected to again until the links are reopened.
+    mConnections->SetOwnMasterHandler([this] { mMasterRetry->Stop(); });
     mKeepAlive = std::make_unique<cKeepAlive>(mState, *mMessenger);
 
     mMasterRetry = std::make_unique<LinkRetry>(
@@ -164,7 +156,6 @@ void cNetworkMaster::WireCommRemote()
     uComm3 *comm = mCommRemote.get();
     connect(comm, &uComm3::ConnectionAccepted, this,
             [this](int32_t index, const QString &name) {
-                SendLinesWithoutDelay(mCommRemote.get());
                 mConnections->ConnectionAccepted(index, name);
             });
     connect(comm, &uComm3::DataReceived, this,
@@ -173,7 +164,6 @@ void cNetworkMaster::WireCommRemote()
             [this](const QString &data, int32_t reference) { mConnections->DataSent(data, reference); });
     connect(comm, &uComm3::ConnectionClosed, this, [this](int32_t index) { mConnections->ConnectionClosed(index); });
     connect(comm, &uComm3::LinkConnected, this, [this] {
-        SendLinesWithoutDelay(mCommRemote.get());
         mMasterRetry->Connected();
         mWarnings.Succeeded(mMasterContext);
         mConnections->LinkConnected();
@@ -201,7 +191,6 @@ void cNetworkMaster::WireNetControl()
 {
     uNetControlServer *server = mNetControl.get();
     connect(server, &uNetControlServer::NetControlGranted, this, [this](qdNetControlClient *client) {
-        SendLinesWithoutDelay(mNetControl.get());
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
         mConnections->NetControlGranted(client ? &texts : nullptr);
     });
@@ -387,6 +376,7 @@ bool cNetworkMaster::InitialiseNetworkSockets()
     }
 
     cNetworkControl *control = Control();
+    ApplyListeningLimits(control);
     const int32_t mode = control ? control->MasterMode : mmNone;
     switch (mode) {
     case mmNone:
@@ -445,6 +435,20 @@ bool cNetworkMaster::InitialiseNetworkSockets()
     mPeriodic.start();
     WriteDebug(QStringLiteral("Finish InitialiseNetworkSockets"), 5, 2);
     return true;
+}
+
+void cNetworkMaster::ApplyListeningLimits(const cNetworkControl *control)
+{
+    // A listener already open on another address moves when it listens again;
+    // the peer list holds for the connections that come from now on.
+    const QString bindAddress = control ? control->ListenBindAddress.trimmed() : QString();
+    const QStringList allowedPeers = control ? control->AllowedPeerAddresses : QStringList();
+    for (uComm3 *comm : {mCommRemote.get(), mCommSerial.get(), mCommMonitor.get()}) {
+        comm->SetBindAddress(bindAddress);
+        comm->SetAllowedPeers(allowedPeers);
+    }
+    mNetControl->SetBindAddress(bindAddress);
+    mNetControl->SetAllowedPeers(allowedPeers);
 }
 
 void cNetworkMaster::Tick()

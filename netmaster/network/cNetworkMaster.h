@@ -20,6 +20,9 @@
 // connects that link again and nothing else. A link that fails to open warns
 // once, without waiting (OpeningWarnings); retries only log.
 //
+// Every listening socket is bound to the settings' ListenBindAddress and keeps
+// only the peers in AllowedPeerAddresses (both empty: every address, any peer).
+//
 // "/NONETWORK" among the start-up options keeps every link closed.
 // User-interface thread only.
 
@@ -120,6 +123,7 @@ private:
     void WireSerial();
     bool OpenMasterLink(cNetworkControl &control);
     void OpenSerialLink(cNetworkControl &control);
+    void ApplyListeningLimits(const cNetworkControl *control);
     QString MasterTarget(const cNetworkControl &control) const;
     void ReportStep(const QString &context, bool ok, int32_t number, const QString &text);
     void SerialLinkEvent();

@@ -11,7 +11,10 @@
 #include "cSettings.h"
 #include "cqdGeneralFunctions.h"
 
-#include <QTime>
+#include <QDateTime>
+
+#include <cmath>
+#include <limits>
 
 namespace {
 
@@ -25,9 +28,23 @@ QString Flag(bool value)
     return value ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// Reading the local time makes the C library look at the time-zone file
+// again (a file-system call); a burst of log lines would pay that per line.
+// The offset from UTC is read once per second of the clock instead: a change
+// of summer time or of the time zone, which falls on a whole second, shows
+// from that second on.
 double LocalSecondsSinceMidnight()
 {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    constexpr qint64 kDayMs = 86400000;
+    thread_local qint64 tCheckedSecond = std::numeric_limits<qint64>::min();
+    thread_local qint64 tOffsetMs = 0;
+    const qint64 utcMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 second = utcMs >= 0 ? utcMs / 1000 : (utcMs - 999) / 1000;
+    if (second != tCheckedSecond) {
+        tCheckedSecond = second;
+        tOffsetMs = qint64(QDateTime::fromMSecsSinceEpoch(second * 1000).offsetFromUtc()) * 1000;
+    }
+    return double(((utcMs + tOffsetMs) % kDayMs + kDayMs) % kDayMs) / 1000.0;
 }
 
 } // namespace
@@ -108,12 +125,26 @@ void cNetworkMessenger::AddToCommLog(const QString &RawMessage)
     else
         WriteDebug(QStringLiteral("No Splits, so writing direct: ") + fileText, dbmNormal, qdNone);
 
-    const QString timeText = CommLogLine::ScreenTime(mClock(), qdGeneralFunctions.DebugMode());
-    const QString screenLine = CommLogLine::ScreenLine(timeText, RawMessage);
+    const QString screenLine = CommLogLine::ScreenLine(ScreenTime(), RawMessage);
     mNetworkLogText.Append(screenLine);
     mMainLogText.Append(screenLine);
     if (mLogChanged)
         mLogChanged();
+}
+
+const QString &cNetworkMessenger::ScreenTime()
+{
+    const double seconds = mClock();
+    const int32_t debugLevel = qdGeneralFunctions.DebugMode();
+    // Without the debug log the time shows whole seconds only.
+    const double key = debugLevel == 0 && seconds >= 0.0 ? std::floor(seconds) : seconds;
+    if (!mScreenTime.Valid || key != mScreenTime.Key || debugLevel != mScreenTime.DebugLevel) {
+        mScreenTime.Text = CommLogLine::ScreenTime(seconds, debugLevel);
+        mScreenTime.Key = key;
+        mScreenTime.DebugLevel = debugLevel;
+        mScreenTime.Valid = true;
+    }
+    return mScreenTime.Text;
 }
 
 int32_t cNetworkMessenger::GetNumberSplitsConnected(bool IncludeOwn) const

@@ -106,6 +106,9 @@ public:
 
 private:
     QString ComposeTag(int32_t destination) const;
+    // The time text of a screen line now; put together again only when the
+    // text can differ from the last one (a burst of lines shares it).
+    const QString &ScreenTime();
 
     INetworkLinks &mLinks;
     NetworkMasterState &mState;
@@ -115,4 +118,11 @@ private:
     CommLogText mMainLogText;
     std::function<void()> mLogChanged;
     std::function<double()> mClock;
+    struct ScreenTimeCache
+    {
+        bool Valid = false;
+        double Key = 0.0;
+        int32_t DebugLevel = 0;
+        QString Text;
+    } mScreenTime;
 };

@@ -2,7 +2,7 @@
 #include "SerialProfiles.h"
 
 #include "IniFile.h"
-#include "TextCodec.h"
+#include "UrlCodecs.h"
 #include "cqdFileFunctions.h"
 #include "cqdSettingsFunctions.h"
 
@@ -10,18 +10,6 @@
 #include <cmath>
 
 namespace {
-
-int HexDigit(QChar c)
-{
-    const ushort u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    return -1;
-}
 
 // A whole number in plain decimal, anything else as its shortest text.
 QString NumberText(double value)
@@ -57,33 +45,7 @@ bool cSerialProfile::Read(const QString &FileName)
 
 QString cSerialProfile::DecodeCode(const QString &text)
 {
-    // Blanks first, so an escaped "+" (%2B) stays a "+".
-    QString work = text;
-    work.replace(QLatin1Char('+'), QLatin1Char(' '));
-    QString out;
-    out.reserve(work.size());
-    int i = 0;
-    while (i < work.size()) {
-        if (work[i] != QLatin1Char('%')) {
-            out += work[i++];
-            continue;
-        }
-        // The (up to) two characters after "%" are passed over either way.
-        const QString digits = work.mid(i + 1, 2);
-        int value = 0;
-        bool hex = !digits.isEmpty();
-        for (const QChar d : digits) {
-            const int v = HexDigit(d);
-            hex = hex && v >= 0;
-            value = value * 16 + std::max(v, 0);
-        }
-        if (hex)
-            out += TextCodec::AnsiToChar(static_cast<unsigned char>(value));
-        else
-            out += QLatin1Char('%') + digits;
-        i += 1 + static_cast<int>(digits.size());
-    }
-    return out;
+    return UrlDecodeText2(text);
 }
 
 double cSerialProfile::LeadingNumber(const QString &text)

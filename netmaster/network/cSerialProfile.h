@@ -22,10 +22,11 @@ public:
     // Reads the file. False, changing nothing, when it is missing or empty.
     bool Read(const QString &FileName);
 
-    // The decoding of serial codes: every "+" becomes a blank; then each "%"
-    // takes the (up to) two characters after it: when they are hexadecimal
-    // digits, the character of that code (Windows-1252), else "%" and those
-    // characters as written. The next "%" is looked for after them.
+    // The decoding of serial codes, which is the URL text decoding of the
+    // internet helpers (UrlDecodeText2): every "+" becomes a blank; then each
+    // "%" takes the (up to) two characters after it: when they are
+    // hexadecimal digits, the character of that code (Windows-1252), else "%"
+    // and those characters as written. The next "%" is looked for after them.
     static QString DecodeCode(const QString &text);
 
     // The incoming code list of an [IncomingSerialCodes] section given as its

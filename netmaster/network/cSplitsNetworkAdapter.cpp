@@ -1,6 +1,7 @@
 #include "cSplitsNetworkAdapter.h"
 
 #include "DebugLog.h"
+#include "cComLogFile.h"
 #include "cSplit.h"
 #include "cSplits.h"
 
@@ -235,16 +236,15 @@ void cSplitsNetworkAdapter::GetCartGroupLength(int16_t GroupNumber, float &Short
     mSplits.GetCartGroupLength(GroupNumber, ShortestLength, LongestLength, PriorityLength, ReturnActualLengths);
 }
 
-// The current on-air items are not kept by the collection yet: there are
-// none to give, and a report of them is dropped.
-
 QString cSplitsNetworkAdapter::GetCurrentZorbaneItemsSerialisation() const
 {
-    return QString();
+    return mComLog ? mComLog->GetCurrentZorbaneItemsSerialisation() : QString();
 }
 
-void cSplitsNetworkAdapter::SetCurrentZorbaneItems(const QString &)
+void cSplitsNetworkAdapter::SetCurrentZorbaneItems(const QString &LogItemInformation)
 {
+    if (mComLog)
+        mComLog->SetCurrentZorbaneItems(LogItemInformation);
 }
 
 bool cSplitsNetworkAdapter::PriorityIsConnected() const
@@ -420,6 +420,8 @@ void cSplitsNetworkAdapter::WriteToComLogFile(const QString &strComLog)
 {
     if (mComLogWriter)
         mComLogWriter(strComLog);
+    else if (mComLog)
+        mComLog->WriteToComLogFile(strComLog);
     else
         WriteDebug(QStringLiteral("ComLog: ") + strComLog, dbmNormal, qdNone);
 }

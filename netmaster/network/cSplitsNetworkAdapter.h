@@ -3,15 +3,19 @@
 // over cSplits. Commands and questions go straight to the collection and to
 // the split on the message's connection.
 //
-// The collection does not keep the current on-air items yet: there are none
-// to give, and a report of them is dropped. The day's communication-log
-// file is written by the writer given with SetComLogFileWriter; without one
-// the lines go to the debug log.
+// The current on-air items and the day's communication-log file live in the
+// program's cComLogFile (SetComLog): a "SET LOG CURRENTITEMS" report is kept
+// there and every answer to "GET LOG CURRENTITEMS" is read from it, so item
+// texts received from a peer go on exactly as they came. Without one there
+// are no items to give and a report of them is dropped. Communication-log
+// lines go to the writer given with SetComLogFileWriter, else to the
+// cComLogFile, else to the debug log.
 
 #include "ISplitCollection.h"
 
 #include <functional>
 
+class cComLogFile;
 class cSplits;
 
 class cSplitsNetworkAdapter : public ISplitCollection
@@ -21,6 +25,9 @@ public:
     explicit cSplitsNetworkAdapter(cSplits &splits);
 
     void SetComLogFileWriter(std::function<void(const QString &)> writer) { mComLogWriter = std::move(writer); }
+    // The program's communication log and on-air items (null: none); it must
+    // outlive the adapter.
+    void SetComLog(cComLogFile *comLog) { mComLog = comLog; }
 
     int16_t NumberSplits() const override;
     QString SplitName(int16_t splitNumber) const override;
@@ -100,4 +107,5 @@ public:
 private:
     cSplits &mSplits;
     std::function<void(const QString &)> mComLogWriter;
+    cComLogFile *mComLog = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "PeerAddress.h"
 #include "RetireSocket.h"
 #include "SerialLineSettings.h"
+#include "SocketWriteNow.h"
 
 #include <QSerialPort>
 #include <QStringDecoder>
@@ -78,6 +79,13 @@ uComm3::~uComm3()
 }
 
 void uComm3::Post(std::function<void()> fn)
+{
+    // A later send must not overtake this event with its DataSent.
+    mOpenSentBatch.reset();
+    PostInOrder(std::move(fn));
+}
+
+void uComm3::PostInOrder(std::function<void()> fn)
 {
     const uint64_t epoch = mEpoch;
     QMetaObject::invokeMethod(
@@ -204,7 +212,7 @@ void uComm3::OnNewConnection()
             socket->deleteLater();
             continue;
         }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        SetLineSocketOptions(*socket);
 
         const int32_t index = FreeIndex();
         auto entry = std::make_unique<Incoming>();
@@ -427,7 +435,7 @@ bool uComm3::ConnectComPort(int32_t portNumber)
 void uComm3::OnLinkConnected()
 {
     mLinkOpen = true;
-    mLinkSocket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    SetLineSocketOptions(*mLinkSocket);
     Log(QStringLiteral("Client link to %1 connected").arg(mRemoteTarget));
     if (mInConnect)
         Post([this] { emit LinkConnected(); });
@@ -541,23 +549,37 @@ void uComm3::Send(const QString &data, int32_t destination, int32_t exceptRefere
 void uComm3::SendTo(const QString &data, int32_t reference)
 {
     QIODevice *device = nullptr;
+    QTcpSocket *socket = nullptr;
     if (reference == RefComPort) {
         if (mLinkPort && mLinkPort->isOpen())
             device = mLinkPort;
     } else if (reference == RefClientLink) {
         if (mLinkSocket && mLinkSocket->state() == QAbstractSocket::ConnectedState)
-            device = mLinkSocket;
+            socket = mLinkSocket;
     } else if (reference >= FirstIncomingRef) {
         auto it = mIncoming.find(reference - 2);
         if (it != mIncoming.end() && it->second->open && it->second->socket
             && it->second->socket->state() == QAbstractSocket::ConnectedState)
-            device = it->second->socket;
+            socket = it->second->socket;
     }
-    if (!device)
+    // A TCP link sends inside the call: a line sent to every split leaves
+    // with one write each while the sender loops, not one event each later.
+    const qint64 written = socket ? WriteNow(*socket, data.toUtf8()) : device ? device->write(data.toUtf8()) : -1;
+    if (written < 0)
         return;
-    if (device->write(data.toUtf8()) < 0)
-        return;
-    Post([this, data, reference] { emit DataSent(data, reference); });
+    // Sends in a row share one queued event for their DataSent: each queued
+    // event wakes the event loop with a system call of its own.
+    if (!mOpenSentBatch) {
+        auto batch = std::make_shared<SentBatch>();
+        mOpenSentBatch = batch;
+        PostInOrder([this, batch] {
+            if (mOpenSentBatch == batch)
+                mOpenSentBatch.reset();
+            for (const auto &[text, to] : *batch)
+                emit DataSent(text, to);
+        });
+    }
+    mOpenSentBatch->emplace_back(data, reference);
 }
 
 void uComm3::CloseConnection(int32_t reference)
@@ -578,6 +600,7 @@ void uComm3::Shutdown()
 {
     // Events already queued belong to links that no longer exist.
     ++mEpoch;
+    mOpenSentBatch.reset();
     if (mServer) {
         // Shutdown may be called from inside one of the server's own events.
         mServer->disconnect(this);

@@ -28,8 +28,9 @@
 //
 // Listening: the port is bound to BindAddress (empty: every local address) and
 // only peers in AllowedPeers are kept (empty: any peer); a refused peer is
-// closed at once and raises no event. Every peer connection carries the TCP
-// keep-alive option.
+// closed at once and raises no event. Every peer connection and the client
+// link carry the TCP keep-alive option and send without Nagle's delay; a send
+// on a TCP link writes inside the call (see SocketWriteNow.h).
 
 #include <QHostAddress>
 #include <QObject>
@@ -39,6 +40,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QSerialPort;
 class QTcpServer;
@@ -177,7 +180,10 @@ private:
     void CloseLink(bool raiseClosed);
 
     void SendTo(const QString &data, int32_t reference);
+    // Raises an event later from the event loop, after every event posted
+    // before it (DataSent of earlier sends included).
     void Post(std::function<void()> fn);
+    void PostInOrder(std::function<void()> fn);
     void SetError(int32_t number, const QString &text);
     void Log(const QString &message, int32_t minLevel = 1) const;
 
@@ -206,4 +212,8 @@ private:
     uint64_t mEpoch = 0;     // queued events of an earlier epoch are dropped (Shutdown)
     struct LinkDecoder;
     std::unique_ptr<LinkDecoder> mLinkDecoder;
+    // DataSent of the sends since the last other queued event, raised
+    // together in send order by one queued event.
+    using SentBatch = std::vector<std::pair<QString, int32_t>>;
+    std::shared_ptr<SentBatch> mOpenSentBatch;
 };

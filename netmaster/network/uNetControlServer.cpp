@@ -6,6 +6,7 @@
 #include "NetControlLine.h"
 #include "PeerAddress.h"
 #include "RetireSocket.h"
+#include "SocketWriteNow.h"
 #include "qdNetControlClient.h"
 
 #include <QTcpServer>
@@ -142,7 +143,7 @@ void uNetControlServer::Send(const QString &Text)
 {
     if (!mHolder || !mHolder->socket || mHolder->socket->state() != QAbstractSocket::ConnectedState)
         return;
-    mHolder->socket->write(Text.toUtf8() + kLineEnd);
+    WriteNow(*mHolder->socket, Text.toUtf8() + kLineEnd);
 }
 
 void uNetControlServer::OnNewConnection()
@@ -161,7 +162,7 @@ void uNetControlServer::OnNewConnection()
             socket->deleteLater();
             continue;
         }
-        socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        SetLineSocketOptions(*socket);
 
         if (mHolder) {
             auto *client = new qdNetControlClient(peer, this);
@@ -244,7 +245,7 @@ void uNetControlServer::HandleLine(const QString &line)
         QString status;
         emit StatusTextRequested(status);
         if (mHolder.get() == holder && mHolder->socket)
-            mHolder->socket->write(NetControlStatusLine(status).toUtf8() + kLineEnd);
+            WriteNow(*mHolder->socket, NetControlStatusLine(status).toUtf8() + kLineEnd);
         break;
     }
     case NetControlLine::Kind::OtherControl:

@@ -22,7 +22,8 @@
 // Listening: bound to BindAddress (empty: every local address) and limited to
 // AllowedPeers (empty: any peer); a refused peer is closed at once, raises no
 // event and leaves control as it was. Client connections carry the TCP
-// keep-alive option.
+// keep-alive option and send without Nagle's delay; Send writes inside the
+// call (see SocketWriteNow.h).
 
 #include <QHostAddress>
 #include <QObject>

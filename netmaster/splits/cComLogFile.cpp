@@ -8,7 +8,13 @@
 #include "qdLogItemHD.h"
 #include "qdLogItems.h"
 
+#include <QFile>
+
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 cComLogFile::cComLogFile(ProfileFolderSource fnProfileFolder, LocalClock fnClock)
     : m_fnProfileFolder(std::move(fnProfileFolder)), m_fnClock(std::move(fnClock)),
@@ -16,7 +22,10 @@ cComLogFile::cComLogFile(ProfileFolderSource fnProfileFolder, LocalClock fnClock
 {
 }
 
-cComLogFile::~cComLogFile() = default;
+cComLogFile::~cComLogFile()
+{
+    CloseDayFile();
+}
 
 void cComLogFile::SetProfileFolderSource(ProfileFolderSource fnProfileFolder)
 {
@@ -47,17 +56,119 @@ QString cComLogFile::ComLogFileName(const QDateTime& dtLocal) const
 
 void cComLogFile::WriteToComLogFile(const QString& strComLog)
 {
-    WriteDebug(QStringLiteral("WriteToComLogFile:") + strComLog, dbmStandard);
+    if (qdGeneralFunctions.DebugMode() != 0)
+        WriteDebug(QStringLiteral("WriteToComLogFile:") + strComLog, dbmStandard);
 
-    const QDateTime dtNow = m_fnClock ? m_fnClock() : QDateTime::currentDateTime();
-    const QString strFile = ComLogFileName(dtNow);
-    if (strFile.isEmpty())
+    const QString strFile = CurrentFileName();
+    if (strFile.isEmpty()) {
+        CloseDayFile();
         return;
+    }
 
-    QString strLine = strComLog;
-    if (strLine.endsWith(QLatin1String("\r\n")))
-        strLine.chop(2);
-    qdGeneralFunctions.AppendToFile(strFile, true, strLine);
+    QByteArray line = strComLog.toUtf8();
+    if (line.endsWith("\r\n"))
+        line.chop(2);
+    line.append("\r\n");
+    AppendLine(strFile, line);
+}
+
+QDateTime cComLogFile::LocalNow()
+{
+    if (m_fnClock)
+        return m_fnClock();
+    // Reading the local time makes the C library look at the time-zone file
+    // again; only the date is needed, and a new date (or summer time) falls
+    // on a whole second.
+    const qint64 iSecond = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (!m_NowCache.Valid || iSecond != m_NowCache.Second) {
+        m_NowCache.Local = QDateTime::currentDateTime();
+        m_NowCache.Second = iSecond;
+        m_NowCache.Valid = true;
+    }
+    return m_NowCache.Local;
+}
+
+QString cComLogFile::CurrentFileName()
+{
+    const QDateTime dtNow = LocalNow();
+    std::optional<QString> strFolder;
+    if (m_fnProfileFolder)
+        strFolder = m_fnProfileFolder();
+    else if (gPlayoutGeneral)
+        strFolder = gPlayoutGeneral->ProfileFolder(4);
+    // The name holds the computer's name as well: it is put together again
+    // at least once a second.
+    const qint64 iSecond = QDateTime::currentMSecsSinceEpoch() / 1000;
+    if (!m_NameCache.Valid || iSecond != m_NameCache.Second || strFolder != m_NameCache.Folder ||
+        dtNow.date() != m_NameCache.Date) {
+        m_NameCache.Name = ComLogFileName(dtNow);
+        m_NameCache.Folder = strFolder;
+        m_NameCache.Date = dtNow.date();
+        m_NameCache.Second = iSecond;
+        m_NameCache.Valid = true;
+    }
+    return m_NameCache.Name;
+}
+
+bool cComLogFile::OpenDayFile(const QString& strFile)
+{
+    CloseDayFile();
+    const int fd = ::open(QFile::encodeName(strFile).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return false;
+    }
+    m_DayFile.Fd = fd;
+    m_DayFile.Name = strFile;
+    m_DayFile.Device = info.st_dev;
+    m_DayFile.Inode = info.st_ino;
+    m_DayFile.CheckedAt = std::chrono::steady_clock::now();
+    return true;
+}
+
+void cComLogFile::CloseDayFile()
+{
+    if (m_DayFile.Fd >= 0)
+        ::close(m_DayFile.Fd);
+    m_DayFile = DayFile{};
+}
+
+bool cComLogFile::DayFileStillThere()
+{
+    struct stat info {};
+    // Removed: a new file is started with the next line, as when it was
+    // opened for every line.
+    if (::fstat(m_DayFile.Fd, &info) != 0 || info.st_nlink == 0)
+        return false;
+    // Renamed away (rotated) and perhaps replaced: looked up by its name at
+    // most once a second.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_DayFile.CheckedAt < std::chrono::seconds(1))
+        return true;
+    m_DayFile.CheckedAt = now;
+    struct stat named {};
+    return ::stat(QFile::encodeName(m_DayFile.Name).constData(), &named) == 0 && named.st_dev == m_DayFile.Device &&
+           named.st_ino == m_DayFile.Inode;
+}
+
+void cComLogFile::AppendLine(const QString& strFile, const QByteArray& line)
+{
+    if (m_DayFile.Fd >= 0 && (strFile != m_DayFile.Name || !DayFileStillThere()))
+        CloseDayFile();
+    if (m_DayFile.Fd < 0 && !OpenDayFile(strFile))
+        return;
+    // One write per line: O_APPEND puts it whole at the end, after whatever
+    // another writer added.
+    ssize_t n = ::write(m_DayFile.Fd, line.constData(), size_t(line.size()));
+    if (n < 0 && errno != EINTR) {
+        // The descriptor went bad (the file system went away and came back):
+        // once more on a fresh one.
+        if (OpenDayFile(strFile))
+            n = ::write(m_DayFile.Fd, line.constData(), size_t(line.size()));
+    }
 }
 
 bool cComLogFile::SetCurrentZorbaneItems(const QString& LogItemInformation)

@@ -7,7 +7,10 @@
 //   date is the computer's local date at the moment of writing, so the file
 //   changes at local midnight. Start-up creates the folder; nothing here does.
 //   Each line is written with one O_APPEND write and ends in CR LF, so a crash
-//   loses at most the line being written.
+//   loses at most the line being written. The day's file stays open between
+//   lines; it is opened again for a new name (a new day, another folder), when
+//   it was removed (the next line starts a new one) and when another file has
+//   taken its name (rotation, looked up at most once a second).
 //
 // - The current on-air items: what the on-air side last announced as playing,
 //   set from the list text of "SET LOG CURRENTITEMS" and given back as the
@@ -18,9 +21,12 @@
 //
 // User-interface thread only.
 
+#include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <chrono>
 #include <functional>
+#include <sys/types.h>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -89,6 +95,43 @@ private:
     static ReceivedItem Snapshot(const std::shared_ptr<qdLogItem>& pItem, const QString& strText);
     static bool Unchanged(const ReceivedItem& received, const qdLogItem& item);
     static QString ItemText(const qdLogItem& item);
+
+    // The local time now (only its date is used).
+    QDateTime LocalNow();
+    // The file the next line goes to; empty when none.
+    QString CurrentFileName();
+    bool OpenDayFile(const QString& strFile);
+    void CloseDayFile();
+    // The open file still is the one its name gives.
+    bool DayFileStillThere();
+    void AppendLine(const QString& strFile, const QByteArray& line);
+
+    // The day's file while it is open.
+    struct DayFile
+    {
+        int Fd = -1;
+        QString Name;
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        std::chrono::steady_clock::time_point CheckedAt;
+    };
+    DayFile m_DayFile;
+    struct NowCache
+    {
+        bool Valid = false;
+        qint64 Second = 0;
+        QDateTime Local;
+    };
+    NowCache m_NowCache;
+    struct NameCache
+    {
+        bool Valid = false;
+        qint64 Second = 0;
+        std::optional<QString> Folder;
+        QDate Date;
+        QString Name;
+    };
+    NameCache m_NameCache;
 
     ProfileFolderSource m_fnProfileFolder;
     LocalClock m_fnClock;

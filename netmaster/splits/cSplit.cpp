@@ -6,6 +6,7 @@
 #include "ISplitOwner.h"
 #include "WireNumbers.h"
 #include "cqdDateFunctions.h"
+#include "cqdGeneralFunctions.h"
 
 #include <algorithm>
 
@@ -89,9 +90,19 @@ void cSplit::SetSplitName(const QString& strNewvalue)
     RaiseUpdateDisplay();
 }
 
+namespace {
+uint64_t g_iAddressStamp = 0;
+} // namespace
+
+uint64_t cSplit::AddressStamp()
+{
+    return g_iAddressStamp;
+}
+
 void cSplit::SetSplitAddress(const QString& strNewvalue)
 {
     m_strSplitAddress = strNewvalue;
+    ++g_iAddressStamp;
     RaiseUpdateDisplay();
 }
 
@@ -118,7 +129,10 @@ void cSplit::SetHealthStatus(int32_t NewStatus)
 
 bool cSplit::SendMessageToNetwork(const QString& strMessage, bool AddToLog)
 {
-    WriteDebug(QStringLiteral("Start SendMessageToNetwork ") + strMessage, dbmStandard, qdIndent);
+    // Every send to every split passes here: the line is only put together
+    // while the debug log is on.
+    if (qdGeneralFunctions.DebugMode() != 0)
+        WriteDebug(QStringLiteral("Start SendMessageToNetwork ") + strMessage, dbmStandard, qdIndent);
     if (CommReference == 0) {
         WriteDebug(QStringLiteral("Exit as no internal CommReference"), dbmStandard, qdOutdent);
         return false;

@@ -9,6 +9,7 @@
 // Runs on the user-interface thread only. Listener calls are synchronous.
 
 #include "ISplitListener.h"
+#include "PlayFlag.h"
 #include "SerialDate.h"
 #include "SplitTypes.h"
 #include "cCartGroupSplit.h"
@@ -48,16 +49,19 @@ public:
     bool BreaksRequested = false;
     // Flags of the present break play, kept by the collection: the split holds
     // the network's current break and plays it, and the stages it reached.
-    bool CorrectBreak = false;
-    bool NearEnd = false;
-    bool ReachedExtro = false;
-    bool AudioCompleted = false;
+    HoldFlag CorrectBreak = false;
+    StageFlag NearEnd = false;
+    StageFlag ReachedExtro = false;
+    StageFlag AudioCompleted = false;
 
     // Identity. Each setter raises UpdateDisplay.
     QString SplitName() const { return m_strSplitName; }
     void SetSplitName(const QString& strNewvalue);
     QString SplitAddress() const { return m_strSplitAddress; }
     void SetSplitAddress(const QString& strNewvalue);
+    // Moves whenever any split's address is set, so that what was worked out
+    // from the addresses (the priority split) is worked out again.
+    static uint64_t AddressStamp();
     // Splits behind this one (a slave network master reports them).
     int16_t NumberSplits() const { return m_iNumberSplits; }
     void SetNumberSplits(int16_t iNewValue);

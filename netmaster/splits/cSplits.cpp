@@ -9,6 +9,7 @@
 #include "cSplit.h"
 #include "WireNumbers.h"
 #include "cqdDateFunctions.h"
+#include "cqdGeneralFunctions.h"
 
 #include <algorithm>
 #include <limits>
@@ -72,6 +73,7 @@ int16_t cSplits::AddSplit(int32_t CommReference, const QString& SplitName, const
     const int16_t iNewNumber = static_cast<int16_t>(m_Splits.size() + 1);
     auto pSplit = std::make_shared<cSplit>(this, m_Services.Sender);
     m_Splits.push_back(pSplit);
+    ++m_iListStamp;
     pSplit->SetSplitNumber(iNewNumber);
     pSplit->CommReference = CommReference;
     pSplit->SetSplitName(SplitName);
@@ -97,6 +99,7 @@ bool cSplits::RemoveSplitByCommRef(int32_t CommRef)
     const std::shared_ptr<cSplit> pSplit = m_Splits[static_cast<size_t>(iPosition) - 1];
     pSplit->CommReference = 0;
     m_pLeavingSplit = pSplit.get();
+    ++m_iListStamp;
 
     // Complete what the split still owes the plays it takes part in, while it
     // still stands at its position, so the others can finish without it. A
@@ -123,6 +126,7 @@ bool cSplits::RemoveSplitByCommRef(int32_t CommRef)
         }
     }
     m_pLeavingSplit = nullptr;
+    ++m_iListStamp;
     pSplit->DetachFromOwner();
     for (size_t i = 0; i < m_Splits.size(); ++i)
         if (m_Splits[i]->SplitNumber() != static_cast<int16_t>(i + 1))
@@ -169,19 +173,52 @@ bool cSplits::IsPrioritySplit(const cSplit& split) const
     return IsPrioritySplitAddress(split.SplitAddress());
 }
 
-bool cSplits::PriorityIsConnected() const
+const cSplits::PriorityState& cSplits::Priority() const
 {
-    for (const std::shared_ptr<cSplit>& pSplit : m_Splits)
-        if (pSplit.get() != m_pLeavingSplit && IsPrioritySplit(*pSplit))
-            return true;
-    return false;
+    QString strAddress = m_Services.Settings ? m_Services.Settings->PrioritySplitIPAddress() : QString();
+    PriorityState& state = m_Priority;
+    if (state.Valid && state.ListStamp == m_iListStamp && state.AddressStamp == cSplit::AddressStamp() &&
+        state.Address == strAddress)
+        return state;
+    state.Address = std::move(strAddress);
+    state.ListStamp = m_iListStamp;
+    state.AddressStamp = cSplit::AddressStamp();
+    state.Valid = true;
+    ++state.Epoch;
+    state.Splits.clear();
+    // An empty setting names no priority split: the network waits for all.
+    if (!state.Address.isEmpty())
+        for (const std::shared_ptr<cSplit>& pSplit : m_Splits)
+            if (pSplit.get() != m_pLeavingSplit && pSplit->SplitAddress() == state.Address)
+                state.Splits.push_back(pSplit.get());
+    return state;
 }
 
-bool cSplits::Counts(const cSplit& split) const
+bool cSplits::PriorityIsConnected() const
 {
-    if (!PriorityIsConnected())
-        return true;
-    return &split != m_pLeavingSplit && IsPrioritySplit(split);
+    return !Priority().Splits.empty();
+}
+
+bool cSplits::Counts(const cSplit& split, const PriorityState& priority) const
+{
+    return priority.Splits.empty() ||
+           std::find(priority.Splits.begin(), priority.Splits.end(), &split) != priority.Splits.end();
+}
+
+bool cSplits::AllHoldersReached(StageScan& scan, StageFlag cSplit::*pFlag, const PriorityState& priority) const
+{
+    if (!priority.Splits.empty())
+        return std::none_of(priority.Splits.begin(), priority.Splits.end(),
+                            [pFlag](const cSplit* p) { return p->CorrectBreak && !(p->*pFlag); });
+    // Outside priority mode every split counts, the leaving one too.
+    if (scan.FlagStamp != PlayFlagStamp() || scan.Epoch != priority.Epoch)
+        scan = StageScan{0, PlayFlagStamp(), priority.Epoch};
+    for (; scan.Next < m_Splits.size(); ++scan.Next) {
+        const cSplit& split = *m_Splits[scan.Next];
+        if (split.CorrectBreak && !(split.*pFlag))
+            return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -247,14 +284,18 @@ bool cSplits::BreakPlay(bool NotifyNetwork, int32_t CommReference)
         SendToMaster(QStringLiteral("LOG GO"));
 
     WriteDebug(QStringLiteral("GetCurrentBreakDate"));
+    // The lines per split are only put together while the debug log is on:
+    // the play goes out to every split from this one loop.
+    const bool bDebugLog = qdGeneralFunctions.DebugMode() != 0;
     const std::vector<std::shared_ptr<cSplit>> splits = Snapshot();
     for (const std::shared_ptr<cSplit>& pSplit : splits) {
-        WriteDebug(QStringLiteral("Check Split Break is same %1").arg(pSplit->SplitNumber()));
+        if (bDebugLog)
+            WriteDebug(QStringLiteral("Check Split Break is same %1").arg(pSplit->SplitNumber()));
         pSplit->AudioCompleted = false;
         pSplit->ReachedExtro = false;
         pSplit->NearEnd = false;
         pSplit->CorrectBreak = qdDateFunctions.IsSame(pSplit->GetCurrentBreakDate(), m_sdCurrentBreak);
-        if (pSplit->CorrectBreak)
+        if (bDebugLog && pSplit->CorrectBreak)
             WriteDebug(QStringLiteral("Split Break is same %1").arg(pSplit->SplitNumber()));
     }
 
@@ -266,7 +307,8 @@ bool cSplits::BreakPlay(bool NotifyNetwork, int32_t CommReference)
 
     for (const std::shared_ptr<cSplit>& pSplit : splits) {
         if (pSplit->CorrectBreak) {
-            WriteDebug(QStringLiteral("Playing Split Break %1").arg(pSplit->SplitNumber()));
+            if (bDebugLog)
+                WriteDebug(QStringLiteral("Playing Split Break %1").arg(pSplit->SplitNumber()));
             if (!pSplit->BreakPlay(false, FanOut(*pSplit, CommReference))) {
                 WriteDebug(QStringLiteral("Failed to Play Split Break %1").arg(pSplit->SplitNumber()));
                 pSplit->CorrectBreak = false;
@@ -377,12 +419,10 @@ void cSplits::NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining)
     if (!pSplit || pSplit->NearEnd)
         return;
     pSplit->NearEnd = true;
-    if (!Counts(*pSplit))
-        return;
-    for (const std::shared_ptr<cSplit>& pOther : m_Splits)
-        if (Counts(*pOther) && pOther->CorrectBreak && !pOther->NearEnd)
-            return;
     if (m_BreakStagesSent.NearEnd)
+        return;
+    const PriorityState& priority = Priority();
+    if (!Counts(*pSplit, priority) || !AllHoldersReached(m_NearEndScan, &cSplit::NearEnd, priority))
         return;
     m_BreakStagesSent.NearEnd = true;
     SendToMaster(QStringLiteral("LOG PLAYENDING ") + FormatIsoDateTime(m_sdPlayingBreak) + QLatin1Char(',') +
@@ -395,7 +435,7 @@ void cSplits::NotifyBreakReachedExtro(int16_t SplitNumber)
     if (!pSplit)
         return;
     pSplit->ReachedExtro = true;
-    if (Counts(*pSplit))
+    if (Counts(*pSplit, Priority()))
         CheckAllBreaksReachedExtro();
 }
 
@@ -405,26 +445,22 @@ void cSplits::NotifyBreakAudioCompleted(int16_t SplitNumber)
     if (!pSplit)
         return;
     pSplit->AudioCompleted = true;
-    if (Counts(*pSplit))
+    if (Counts(*pSplit, Priority()))
         CheckAllBreaksAudioCompleted();
 }
 
 void cSplits::CheckAllBreaksReachedExtro()
 {
     WriteDebug(QStringLiteral("CheckAllBreaksReachedExtro"));
-    bool bAnyHolder = false;
-    for (const std::shared_ptr<cSplit>& pSplit : m_Splits) {
-        if (!Counts(*pSplit) || !pSplit->CorrectBreak)
-            continue;
-        if (!pSplit->ReachedExtro)
-            return;
-        bAnyHolder = true;
-    }
+    if (m_BreakStagesSent.Played)
+        return;
+    const PriorityState& priority = Priority();
+    if (!AllHoldersReached(m_ExtroScan, &cSplit::ReachedExtro, priority))
+        return;
     // In priority mode the break has played only when the priority split
     // played it.
-    if (PriorityIsConnected() && !bAnyHolder)
-        return;
-    if (m_BreakStagesSent.Played)
+    if (!priority.Splits.empty() && std::none_of(priority.Splits.begin(), priority.Splits.end(),
+                                                 [](const cSplit* p) { return bool(p->CorrectBreak); }))
         return;
     m_BreakStagesSent.Played = true;
     SendToMaster(QStringLiteral("LOG PLAYED ") + FormatIsoDateTime(m_sdPlayingBreak));
@@ -434,10 +470,9 @@ void cSplits::CheckAllBreaksReachedExtro()
 void cSplits::CheckAllBreaksAudioCompleted()
 {
     WriteDebug(QStringLiteral("CheckAllBreaksAudioCompleted"));
-    for (const std::shared_ptr<cSplit>& pSplit : m_Splits)
-        if (Counts(*pSplit) && pSplit->CorrectBreak && !pSplit->AudioCompleted)
-            return;
     if (m_BreakStagesSent.Complete)
+        return;
+    if (!AllHoldersReached(m_CompletedScan, &cSplit::AudioCompleted, Priority()))
         return;
     m_BreakStagesSent.Complete = true;
     LogRunning = false;
@@ -458,10 +493,11 @@ void cSplits::NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float 
     const int16_t iGroup = pSplit->CGActive(Player);
     pSplit->SetCGNearEnd(Player, true);
     // A free player names no group the master could know.
-    if (!IsCartGroupNo(iGroup) || !Counts(*pSplit))
+    const PriorityState& priority = Priority();
+    if (!IsCartGroupNo(iGroup) || !Counts(*pSplit, priority))
         return;
     for (const std::shared_ptr<cSplit>& pOther : m_Splits) {
-        if (!Counts(*pOther))
+        if (!Counts(*pOther, priority))
             continue;
         for (int16_t p = 1; p <= CartGroupPlayerCount; ++p)
             if (pOther->CGActive(p) == iGroup && !pOther->CGNearEnd(p))
@@ -480,7 +516,7 @@ void cSplits::NotifyCartGroupReachedExtro(int16_t SplitNumber, int16_t Player)
     if (!pSplit || !IsCartGroupPlayer(Player) || pSplit->CGReachedExtro(Player))
         return;
     pSplit->SetCGReachedExtro(Player, true);
-    if (Counts(*pSplit))
+    if (Counts(*pSplit, Priority()))
         CheckAllGroupsReachedExtro(Player, pSplit->CGActive(Player));
 }
 
@@ -490,7 +526,7 @@ void cSplits::NotifyCartGroupAudioCompleted(int16_t SplitNumber, int16_t Player)
     if (!pSplit || !IsCartGroupPlayer(Player) || pSplit->CGAudioCompleted(Player))
         return;
     pSplit->SetCGAudioCompleted(Player, true);
-    if (Counts(*pSplit))
+    if (Counts(*pSplit, Priority()))
         CheckAllGroupsAudioCompleted(Player, pSplit->CGActive(Player));
 }
 
@@ -501,8 +537,9 @@ void cSplits::CheckAllGroupsReachedExtro(int16_t Player, int16_t GroupNo)
     WriteDebug(QStringLiteral("CheckAllGroupsReachedExtro"));
     if (!IsCartGroupNo(GroupNo))
         return;
+    const PriorityState& priority = Priority();
     for (const std::shared_ptr<cSplit>& pSplit : m_Splits) {
-        if (!Counts(*pSplit))
+        if (!Counts(*pSplit, priority))
             continue;
         for (int16_t p = 1; p <= CartGroupPlayerCount; ++p)
             if (pSplit->CGActive(p) == GroupNo && !pSplit->CGReachedExtro(p))
@@ -520,10 +557,11 @@ void cSplits::CheckAllGroupsAudioCompleted(int16_t Player, int16_t GroupNo)
 {
     WriteDebug(QStringLiteral("Start CheckAllGroupsAudioCompleted"), dbmStandard, qdIndent);
     bool bPassed = IsCartGroupNo(GroupNo);
+    const PriorityState& priority = Priority();
     for (const std::shared_ptr<cSplit>& pSplit : m_Splits) {
         if (!bPassed)
             break;
-        if (!Counts(*pSplit))
+        if (!Counts(*pSplit, priority))
             continue;
         for (int16_t p = 1; p <= CartGroupPlayerCount; ++p)
             if (pSplit->CGActive(p) == GroupNo && !pSplit->CGAudioCompleted(p))

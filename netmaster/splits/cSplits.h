@@ -16,6 +16,7 @@
 // on a snapshot, so a listener or a send can never invalidate them.
 
 #include "ISplitOwner.h"
+#include "PlayFlag.h"
 #include "SerialDate.h"
 #include "SplitTypes.h"
 
@@ -253,11 +254,41 @@ private:
     void CheckAllGroupsAudioCompleted(int16_t Player, int16_t GroupNo);
     void CartGroupTitleReported(int16_t SplitNumber, int16_t GroupNo, const QString& GroupTitle) override;
 
+    // The priority splits as the setting and the splits present give them.
+    // Worked out again only when the setting's value, the membership (a
+    // split joined, left or is leaving) or a split's address changed, so a
+    // report costs one read of the setting, not a look at every split.
+    struct PriorityState
+    {
+        QString Address;            // the setting it was worked out for
+        uint64_t ListStamp = 0;     // m_iListStamp then
+        uint64_t AddressStamp = 0;  // cSplit::AddressStamp() then
+        bool Valid = false;
+        // The priority splits present (not the leaving one), in list order;
+        // empty outside priority mode.
+        std::vector<const cSplit*> Splits;
+        uint64_t Epoch = 0; // moves each time it is worked out
+    };
+    // Where a look for a split that holds the break and has not reached a
+    // stage stopped: the splits before Next were found done, which holds
+    // until a play flag is undone (PlayFlagStamp) or the priority state is
+    // worked out again (Epoch). So every split is passed over once per play
+    // and stage, not once per report.
+    struct StageScan
+    {
+        size_t Next = 0;
+        uint64_t FlagStamp = ~uint64_t(0);
+        uint64_t Epoch = ~uint64_t(0);
+    };
+
+    const PriorityState& Priority() const;
     // The split is the priority split (its address is the priority address).
     bool IsPrioritySplit(const cSplit& split) const;
     // The split's reports decide: outside priority mode every split, in it
     // the priority splits (not one that is leaving).
-    bool Counts(const cSplit& split) const;
+    bool Counts(const cSplit& split, const PriorityState& priority) const;
+    // Every split that counts and holds the break has the stage flag.
+    bool AllHoldersReached(StageScan& scan, StageFlag cSplit::*pFlag, const PriorityState& priority) const;
     // The player choice of CartGroupPlay and CartGroupCue; 0 when none.
     int16_t ChooseCartGroupPlayer(int16_t GroupNo) const;
     // Cues the group in player P on every split that does not have it cued there.
@@ -291,6 +322,12 @@ private:
     // The split RemoveSplitByCommRef is completing; it no longer makes the
     // priority split connected.
     const cSplit* m_pLeavingSplit = nullptr;
+    // Moves whenever the list or the leaving split changes.
+    uint64_t m_iListStamp = 0;
+    mutable PriorityState m_Priority;
+    mutable StageScan m_NearEndScan;
+    mutable StageScan m_ExtroScan;
+    mutable StageScan m_CompletedScan;
     // Stage reports of the last break play; all sent until the first play,
     // since there is no played break to name.
     StagesSent m_BreakStagesSent{true, true, true};

@@ -1,8 +1,11 @@
-// Test-only helper for the screenshot script: plays a few split services and
-// an on-air playout on loopback against a running network master. Each split
-// connects from its own loopback address, shakes hands with "+Connected",
-// answers the keep-alive and the first questions, and reports a break list
-// for whatever range it is asked for. Not part of the product.
+// Test-only helper for the screenshot script: plays a few split services, one
+// slave network master and an on-air playout on loopback against a running
+// network master. Each peer connects from its own loopback address, shakes
+// hands with "+Connected", answers the keep-alive and the first questions,
+// and reports a break list for whatever range it is asked for. The slave
+// network master also reports the splits behind it ("SET SPLITS COUNTALL"),
+// as a slave network master does, so the status bar's counts show both kinds
+// of peer. Not part of the product.
 //
 // Usage: netmaster_demo_peers <split port> <control port> [seconds]
 
@@ -18,16 +21,17 @@ namespace
 struct DemoSplit
 {
     const char* Address;
-    const char* Name;
+    const char* Names; // the split names it reports, comma-separated
     int Groups;      // cart groups it holds
     int PlayingGroup; // 0: none playing
+    bool SlaveMaster; // a slave network master with the named splits behind it
 };
 
 const DemoSplit Splits[] = {
-    {"127.0.0.2", "Coast FM", 12, 0},
-    {"127.0.0.3", "City Radio", 9, 7},
-    {"127.0.0.4", "Valley Sound", 12, 0},
-    {"127.0.0.5", "Harbour 104", 6, 0},
+    {"127.0.0.2", "Coast FM", 12, 0, false},
+    {"127.0.0.3", "City Radio", 9, 7, false},
+    {"127.0.0.4", "Valley Sound", 12, 0, false},
+    {"127.0.0.5", "Harbour 104,Harbour Gold", 6, 0, true},
 };
 
 void SendLine(QTcpSocket* pSocket, const QString& strLine)
@@ -59,8 +63,12 @@ void StartSplit(const DemoSplit& split, int lSeed, quint16 port)
     pSocket->bind(QHostAddress(QString::fromLatin1(split.Address)));
     auto* pBuffer = new QByteArray;
     QObject::connect(pSocket, &QTcpSocket::connected, pSocket, [pSocket, split]() {
-        SendLine(pSocket, QStringLiteral("+Connected AppName=VelmarNet3 Version=3.6.0 GUID=") +
+        const QString strApp = split.SlaveMaster ? QStringLiteral("VelmarNetMaster3") : QStringLiteral("VelmarNet3");
+        SendLine(pSocket, QStringLiteral("+Connected AppName=") + strApp + QStringLiteral(" Version=3.6.0 GUID=") +
                               QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        if (split.SlaveMaster)
+            SendLine(pSocket, QStringLiteral("SET SPLITS COUNTALL,%1,0")
+                                  .arg(QString::fromLatin1(split.Names).split(QLatin1Char(',')).size()));
         if (split.PlayingGroup > 0)
             SendLine(pSocket, QStringLiteral("SET CG STATUS,1,5,%1,0,0,0").arg(split.PlayingGroup));
     });
@@ -73,7 +81,7 @@ void StartSplit(const DemoSplit& split, int lSeed, quint16 port)
             if (strLine == QLatin1String("?")) {
                 SendLine(pSocket, QStringLiteral("*"));
             } else if (strLine.startsWith(QLatin1String("GET SPLITS NAMES"))) {
-                SendLine(pSocket, QStringLiteral("SET SPLITS NAMES,") + QString::fromLatin1(split.Name));
+                SendLine(pSocket, QStringLiteral("SET SPLITS NAMES,") + QString::fromLatin1(split.Names));
             } else if (strLine.startsWith(QLatin1String("GET LOG BLSR,"))) {
                 const QStringList parts = strLine.mid(13).split(QLatin1Char(','));
                 if (parts.size() >= 2)

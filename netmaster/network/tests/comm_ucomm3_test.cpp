@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <poll.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace {
@@ -163,6 +165,65 @@ TEST_F(CommServerTest, SendGoesToOneToAllOrToAllButOne)
     ASSERT_TRUE(WaitFor([&] { return events.sent.size() == 6; }));
     EXPECT_EQ(events.sent[0].reference, 4);
     EXPECT_EQ(events.sent[0].data, QStringLiteral("ONE\r\n"));
+}
+
+TEST_F(CommServerTest, ASendLeavesInsideTheCallAndKeepsItsOrderBehindAFullSendBuffer)
+{
+    Peer &a = AddPeer(); // reference 3
+    comm.Send(QStringLiteral("LOG GO\r\n"), 3);
+    // No event loop runs here: the line must already be on the wire.
+    pollfd waiting{int(a.socket->socketDescriptor()), POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 2000), 1) << "the line waits for the event loop";
+    char peeked[16] = {};
+    EXPECT_EQ(::recv(waiting.fd, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT), 8);
+
+    // More than the socket takes at once: the rest and every later send
+    // follow in order.
+    const QString big(8 * 1024 * 1024, QLatin1Char('x'));
+    comm.Send(big, 3);
+    comm.Send(QStringLiteral("END\r\n"), 3);
+    const QByteArray expected = QByteArray("LOG GO\r\n") + big.toUtf8() + QByteArray("END\r\n");
+    ASSERT_TRUE(WaitFor([&] { return a.received.size() >= expected.size(); }, 20000)) << a.received.size();
+    EXPECT_TRUE(a.received == expected) << "data lost, doubled or out of order";
+}
+
+TEST_F(CommServerTest, DataSentFollowsFromTheEventLoopInTheOrderOfEverythingRaised)
+{
+    AddPeer(); // reference 3
+    AddPeer(); // reference 4
+    std::vector<QString> order;
+    QObject::connect(&comm, &uComm3::DataSent, [&order](const QString &data, int32_t reference) {
+        order.push_back(QStringLiteral("sent %1 ").arg(reference) + data.trimmed());
+    });
+    QObject::connect(&comm, &uComm3::ConnectionClosed,
+                     [&order](int32_t index) { order.push_back(QStringLiteral("closed %1").arg(index)); });
+
+    comm.Send(QStringLiteral("A\r\n"), 3);
+    comm.Send(QStringLiteral("B\r\n"), 0);
+    comm.CloseConnection(4);
+    comm.Send(QStringLiteral("C\r\n"), 0);
+    EXPECT_TRUE(order.empty()) << "raised inside a call";
+
+    ASSERT_TRUE(WaitFor([&] { return order.size() >= 5; }));
+    Settle(50);
+    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("sent 3 A"), QStringLiteral("sent 3 B"),
+                                           QStringLiteral("sent 4 B"), QStringLiteral("closed 2"),
+                                           QStringLiteral("sent 3 C")}));
+}
+
+TEST_F(CommServerTest, EveryConnectionSendsWithoutDelayAndKeepsAlive)
+{
+    AddPeer();
+    AddPeer();
+    int connected = 0;
+    for (QTcpSocket *socket : comm.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+        if (socket->state() != QAbstractSocket::ConnectedState)
+            continue;
+        ++connected;
+        EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+        EXPECT_EQ(socket->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+    }
+    EXPECT_EQ(connected, 2);
 }
 
 TEST_F(CommServerTest, SendIsASilentNoOpAfterCloseAndForUnknownReferences)
@@ -339,6 +400,16 @@ TEST_F(CommLinkTest, ClientLinkConnectsCarriesDataBothWaysAndReportsItsClose)
     EXPECT_FALSE(client.Connected());
     EXPECT_EQ(client.RemoteAddress(), QString());
     client.Send(QStringLiteral("AFTER\r\n")); // silent
+}
+
+TEST_F(CommLinkTest, ClientLinkSendsWithoutDelayAndKeepsAlive)
+{
+    ASSERT_TRUE(client.Connect()) << client.LastErrorText().toStdString();
+    ASSERT_TRUE(WaitFor([&] { return clientEvents.linkConnected == 1; }));
+    const QList<QTcpSocket *> sockets = client.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(sockets.size(), 1);
+    EXPECT_EQ(sockets[0]->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
+    EXPECT_EQ(sockets[0]->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
 }
 
 TEST_F(CommLinkTest, DisconnectRaisesLinkClosedFromTheEventLoop)

@@ -216,6 +216,74 @@ TEST(NetwinConnections, ClientLinkShakesHandsAndAsksForTheItems)
     EXPECT_FALSE(net.State.HasMaster);
 }
 
+TEST(NetwinConnections, ClientLinkToThisNetworkMasterItselfIsRefused)
+{
+    struct Case
+    {
+        const char *Name;
+        QString Guid;  // in the master's handshake
+        bool Refused;
+    };
+    const Case cases[] = {
+        {"own GUID", kOwnGuid, true},
+        {"own GUID in small letters with blanks", QStringLiteral(" ") + kOwnGuid.toLower() + QStringLiteral(" "), true},
+        {"another master", kSplitGuid, false},
+        {"no GUID", QString(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ConnectionsRig net;
+        int handlerCalls = 0;
+        net.Connections.SetOwnMasterHandler([&] { ++handlerCalls; });
+        net.Connections.LinkConnected();
+        net.Links.Sends.clear();
+        // The handshake and a question in one piece of data.
+        net.Connections.DataReceived(SplitHandshake(c.Guid, QStringLiteral("VelmarNetMaster3"))
+                                         + QStringLiteral("GET SPLITS COUNT\r\n"),
+                                     2);
+        EXPECT_EQ(net.Comm.Closed == std::vector<int32_t>{2}, c.Refused);
+        EXPECT_EQ(handlerCalls, c.Refused ? 1 : 0);
+        EXPECT_EQ(net.State.HasMaster, !c.Refused);
+        // A refused master's question is not taken, so it is not answered.
+        EXPECT_EQ(net.SentTo(2).contains(QStringLiteral("SET SPLITS COUNT,0\r\n")), !c.Refused);
+        EXPECT_TRUE(net.Membership.Calls.filter(QStringLiteral("AddSplit")).isEmpty());
+    }
+}
+
+TEST(NetwinConnections, ClientLinkOpenedAgainAfterARefusalIsTaken)
+{
+    ConnectionsRig net;
+    net.Connections.LinkConnected();
+    net.Connections.DataReceived(SplitHandshake(kOwnGuid, QStringLiteral("VelmarNetMaster3")), 2);
+    net.Connections.LinkClosed();
+    // The settings changed: a real master this time.
+    net.Connections.LinkConnected();
+    net.Links.Sends.clear();
+    net.Connections.DataReceived(SplitHandshake(kSplitGuid, QStringLiteral("VelmarNetMaster3"))
+                                     + QStringLiteral("GET SPLITS COUNT\r\n"),
+                                 2);
+    EXPECT_EQ(net.Comm.Closed, std::vector<int32_t>{2}) << "only the first link was closed";
+    EXPECT_TRUE(net.State.HasMaster);
+    EXPECT_TRUE(net.SentTo(2).contains(QStringLiteral("SET SPLITS COUNT,0\r\n")));
+}
+
+// Every kind of connection that closes tells the split collection, so what
+// that asker was waiting for is forgotten.
+TEST(NetwinConnections, EveryConnectionCloseReachesTheCollection)
+{
+    ConnectionsRig net;
+    const cConnections::ClientTexts client{QStringLiteral("ONAIR1"), QString(), QStringLiteral("10.0.0.5")};
+    net.Connections.NetControlGranted(&client);
+    net.Connections.NetControlEnded(&client);
+    net.Connections.LinkConnected();
+    net.Connections.LinkClosed();
+    net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.7"));
+    net.Connections.ConnectionClosed(1);
+    EXPECT_EQ(net.Membership.Calls.filter(QStringLiteral("ConnectionClosed")),
+              (QStringList{QStringLiteral("ConnectionClosed(-1)"), QStringLiteral("ConnectionClosed(2)"),
+                           QStringLiteral("ConnectionClosed(3)")}));
+}
+
 // --- history and lookups ----------------------------------------------------------------
 
 TEST(NetwinConnections, HistoryKeepsTheLastCharactersFromALineStart)

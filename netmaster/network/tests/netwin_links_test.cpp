@@ -15,6 +15,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -170,6 +171,135 @@ TEST(NetwinLinks, LinkToHigherMasterComesBackWithoutReopening)
     ASSERT_TRUE(WaitFor([&] { second.Pump(); return !second.Lines.isEmpty(); }));
     EXPECT_TRUE(second.Lines[0].startsWith(QLatin1String("+Connected")));
     EXPECT_EQ(Warnings().size(), 1);
+}
+
+// Connects from one loopback address to a port on another; true when the
+// connection is still open a while later (a refused peer is closed at once).
+bool StaysConnected(const QString &from, const QString &to, uint16_t port)
+{
+    QTcpSocket peer;
+    if (!peer.bind(QHostAddress(from)))
+        return false;
+    peer.connectToHost(QHostAddress(to), port);
+    if (!WaitFor([&] { return peer.state() == QAbstractSocket::ConnectedState
+                              || peer.state() == QAbstractSocket::UnconnectedState; }))
+        return false;
+    Settle(300);
+    const bool open = peer.state() == QAbstractSocket::ConnectedState;
+    // Leave: the listener sees the close before the next peer comes (the
+    // control server hands control on only then).
+    peer.disconnectFromHost();
+    WaitFor([&] { return peer.state() == QAbstractSocket::UnconnectedState; });
+    Settle(100);
+    return open;
+}
+
+TEST(NetwinLinks, EveryListenerKeepsOnlyTheAllowedPeers)
+{
+    struct Case
+    {
+        const char *Name;
+        std::function<uint16_t(LinksRig &)> Open; // sets the listener up, opens the links, gives its port
+    };
+    const Case cases[] = {
+        {"port for splits and slaves",
+         [](LinksRig &rig) {
+             rig.Control().AllowSlaveConnections = true;
+             rig.Control().SlaveConnectionPort = 0;
+             rig.Net.InitialiseNetworkSockets();
+             return uint16_t(rig.Net.CommRemote().ListeningPort());
+         }},
+        {"control server",
+         [](LinksRig &rig) {
+             rig.Control().MasterMode = mmOnAirConnects;
+             rig.Control().MasterVelmarControlPort = FreePort();
+             rig.Net.InitialiseNetworkSockets();
+             return uint16_t(rig.Control().MasterVelmarControlPort);
+         }},
+        {"monitor port",
+         [](LinksRig &rig) {
+             rig.Control().SerialEnabled = true;
+             rig.Control().SerialMonitorPort = FreePort();
+             rig.Net.InitialiseNetworkSockets();
+             return uint16_t(rig.Control().SerialMonitorPort);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        LinksRig rig;
+        rig.Control().AllowedPeerAddresses = cNetworkControl::ParseAddressList(QStringLiteral("127.0.0.2, 10.9.9.9"));
+        const uint16_t port = c.Open(rig);
+        ASSERT_NE(port, 0);
+        EXPECT_FALSE(StaysConnected(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), port));
+        EXPECT_TRUE(StaysConnected(QStringLiteral("127.0.0.2"), QStringLiteral("127.0.0.1"), port));
+
+        // An empty list lets any peer in again once the links are reopened.
+        rig.Control().AllowedPeerAddresses.clear();
+        rig.Net.InitialiseNetworkSockets();
+        EXPECT_TRUE(StaysConnected(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), port));
+        EXPECT_TRUE(Warnings().isEmpty());
+    }
+}
+
+TEST(NetwinLinks, ListenersAreBoundToTheConfiguredAddress)
+{
+    LinksRig rig;
+    rig.Control().ListenBindAddress = QStringLiteral("127.0.0.3");
+    rig.Control().AllowSlaveConnections = true;
+    rig.Control().SlaveConnectionPort = 0;
+    rig.Net.InitialiseNetworkSockets();
+    const uint16_t port = uint16_t(rig.Net.CommRemote().ListeningPort());
+    ASSERT_NE(port, 0);
+    EXPECT_TRUE(StaysConnected(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.3"), port));
+    EXPECT_FALSE(StaysConnected(QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.1"), port));
+
+    EXPECT_TRUE(Warnings().isEmpty());
+}
+
+TEST(NetwinLinks, BindAddressThatIsNoNumericAddressFailsTheOpening)
+{
+    LinksRig rig;
+    rig.Control().ListenBindAddress = QStringLiteral("studio-a");
+    rig.Control().AllowSlaveConnections = true;
+    rig.Control().SlaveConnectionPort = 0;
+    rig.Net.InitialiseNetworkSockets();
+    EXPECT_FALSE(rig.Net.CommRemote().Listening());
+    const QStringList warnings = Warnings();
+    ASSERT_EQ(warnings.size(), 1);
+    EXPECT_TRUE(warnings[0].startsWith(
+        QLatin1String("There was a problem opening the connection that allows Network Slaves to connect")));
+}
+
+// A master reached by an address that is not recognised as this computer's
+// (a name or a forwarded port) shows who it is by its handshake.
+TEST(NetwinLinks, MasterThatIsThisNetworkMasterItselfIsDroppedForGood)
+{
+    QTcpServer master;
+    ASSERT_TRUE(master.listen(QHostAddress::LocalHost, 0));
+    LinksRig rig;
+    rig.Control().MasterMode = mmNetworkMaster;
+    rig.Control().MasterAddress = QStringLiteral("127.0.0.1:%1").arg(master.serverPort());
+    rig.Net.InitialiseNetworkSockets();
+
+    PeerLines link;
+    ASSERT_TRUE(WaitFor([&] { return (link.Socket = master.nextPendingConnection()) != nullptr; }));
+    ASSERT_TRUE(WaitFor([&] { link.Pump(); return link.Lines.size() >= 2; }));
+    link.Socket->write("+Connected AppName=\"VelmarNetMaster3\" Version=\"3.6.0\" GUID=\""
+                       + rig.Settings.GUID.toLower().toUtf8() + "\"\r\nGET SPLITS COUNT\r\n");
+    ASSERT_TRUE(WaitFor([&] { return link.Socket->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_FALSE(rig.Net.HasMaster());
+    EXPECT_FALSE(rig.Net.MasterLinkRetry().Wanted());
+
+    // No answer went out, and no new attempt follows the first pause.
+    link.Pump();
+    EXPECT_TRUE(link.Lines.filter(QStringLiteral("SET SPLITS COUNT")).isEmpty());
+    Settle(1500);
+    EXPECT_FALSE(master.hasPendingConnections());
+    EXPECT_TRUE(Warnings().isEmpty());
+
+    // Reopening the links (the settings changed) tries again.
+    rig.Net.InitialiseNetworkSockets();
+    EXPECT_TRUE(WaitFor([&] { return master.hasPendingConnections(); }));
 }
 
 TEST(NetwinLinks, RetryingStopsWhenTheMasterModeChanges)

@@ -53,6 +53,8 @@ TEST(SettingsRead, NewProfileGivesTheDefaultsAndMakesAGuid)
     EXPECT_EQ(nc.SerialCommSettings, QStringLiteral("9600,n,8,1"));
     EXPECT_EQ(nc.SerialProfileName, QString());
     EXPECT_EQ(settings.PrioritySplitIPAddress(), QString());
+    EXPECT_EQ(nc.ListenBindAddress, QString());
+    EXPECT_EQ(nc.AllowedPeerAddresses, QStringList());
 
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}$"))
                     .match(settings.GUID)
@@ -114,6 +116,8 @@ TEST(SettingsWrite, EveryFieldSurvivesARoundTrip)
     o.SerialCommHandshaking = 2;
     o.SerialCommSettings = QStringLiteral("19200,e,7,2");
     o.SerialProfileName = QStringLiteral("none-such.ns3");
+    o.ListenBindAddress = QStringLiteral("10.0.0.1");
+    o.AllowedPeerAddresses = {QStringLiteral("10.0.0.2"), QStringLiteral("fe80::1")};
     o.SetMasterHWBCDAddress(1, QStringLiteral("alpha"));
     o.SetMasterHWBCDMode(1, mmNetworkMaster);
     o.SetMasterHWBCDZorbaneSource(1, QStringLiteral("/a.txt"));
@@ -145,6 +149,8 @@ TEST(SettingsWrite, EveryFieldSurvivesARoundTrip)
     EXPECT_EQ(i.SerialCommHandshaking, 2);
     EXPECT_EQ(i.SerialCommSettings, QStringLiteral("19200,e,7,2"));
     EXPECT_EQ(i.SerialProfileName, QStringLiteral("none-such.ns3"));
+    EXPECT_EQ(i.ListenBindAddress, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(i.AllowedPeerAddresses, (QStringList{QStringLiteral("10.0.0.2"), QStringLiteral("fe80::1")}));
     EXPECT_EQ(i.MasterHWBCDAddress(1), QStringLiteral("alpha"));
     EXPECT_EQ(i.MasterHWBCDMode(1), mmNetworkMaster);
     EXPECT_EQ(i.MasterHWBCDZorbaneSource(1), QStringLiteral("/a.txt"));
@@ -190,6 +196,8 @@ TEST(SettingsWrite, FileKeysFollowTheRemovalRules)
         {"handshaking", net, "Serial", "CommHandshaking", "0"},
         {"comm settings", net, "Serial", "CommSettings", "9600,n,8,1"},
         {"profile name", net, "Serial", "ProfileName", ""},
+        {"empty bind address still written", net, "Network", "ListenBindAddress", ""},
+        {"empty peer list still written", net, "Network", "AllowedPeerAddresses", ""},
         {"empty priority split removed", gen, "Network", "PrioritySplitIPAddress", kMissing},
     };
     for (const auto &row : rows) {
@@ -204,6 +212,31 @@ TEST(SettingsWrite, FileKeysFollowTheRemovalRules)
     s.SetPrioritySplitIPAddress(QString());
     ASSERT_TRUE(s.WriteSettings(QString()));
     EXPECT_EQ(Key(gen, "Network", "PrioritySplitIPAddress"), kMissing);
+}
+
+TEST(SettingsRead, AllowedPeerAddressesAreSeparatedByCommasOrBlanks)
+{
+    struct Case
+    {
+        const char *Stored;
+        QStringList Addresses;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"  ", {}},
+        {"10.0.0.2", {"10.0.0.2"}},
+        {"10.0.0.2,10.0.0.3", {"10.0.0.2", "10.0.0.3"}},
+        {" 10.0.0.2 , ,10.0.0.3\t::1,", {"10.0.0.2", "10.0.0.3", "::1"}},
+        {"10.0.0.2 192.168.1.9", {"10.0.0.2", "192.168.1.9"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Stored);
+        ASSERT_TRUE(IniFile::WriteString(NetworkFile("Peers"), QStringLiteral("Network"),
+                                         QStringLiteral("AllowedPeerAddresses"), QString::fromLatin1(c.Stored)));
+        cSettings s;
+        ASSERT_TRUE(s.ReadSettings(QStringLiteral("Peers")));
+        EXPECT_EQ(s.NetworkControl->AllowedPeerAddresses, c.Addresses);
+    }
 }
 
 TEST(SettingsWrite, ProfileNamesThatCannotBeFolderNamesAreRefused)

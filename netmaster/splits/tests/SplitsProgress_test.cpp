@@ -114,6 +114,13 @@ public:
             pSplit->NotifyCartGroupReachedExtro(group(2));
         else if (verb == QLatin1String("cgdone"))
             pSplit->NotifyCartGroupPlayCompleted(group(2));
+        else if (verb == QLatin1String("status")) // status A near extro completed, while playing the break
+            EXPECT_TRUE(pSplit->SetLogStatus(QStringList{QStringLiteral("STATUS"), QStringLiteral("5"),
+                                                         QLatin1String(kBreak)} + words.mid(2)));
+        else if (verb == QLatin1String("priority")) // priority <address>, "-" for none
+            m_net.Settings.PriorityAddress = words[1] == QLatin1String("-") ? QString() : words[1];
+        else if (verb == QLatin1String("address")) // address A <address>
+            pSplit->SetSplitAddress(words[2]);
         else if (verb == QLatin1String("cgstatus")) // cgstatus A player status group near extro completed
             EXPECT_TRUE(pSplit->SetCGStatus(QStringList{QStringLiteral("STATUS")} + words.mid(2)));
         else
@@ -226,6 +233,42 @@ TEST(SplitsProgress, PrioritySplitDecidesWhileConnected)
           {"done A", {kComplete}},
           {"done B", {}}},
          kPriorityHost},
+    });
+}
+
+TEST(SplitsProgress, EveryReportSeesTheChangesMadeBeforeIt)
+{
+    RunCases({
+        {"a stage a split took back holds the report up again",
+         {{'A', "10.0.0.3", true}, {'B', "10.0.0.4", true}},
+         {{"play", {}},
+          {"near A 5", {}},
+          {"status A 0 0 0", {}},
+          {"near B 4", {}},
+          {"near A 3", {Ending("3")}},
+          {"extro A", {}},
+          {"status A 1 0 0", {}},
+          {"done B", {}},
+          {"done A", {kPlayed, kComplete, kPulse}}}},
+        {"the priority setting decides from the next report on",
+         {{'A', "10.0.0.3", true}, {'B', "10.0.0.4", true}},
+         {{"play", {}},
+          {"priority 10.0.0.4", {}},
+          {"near A 5", {}},
+          {"near B 4", {Ending("4")}},
+          {"priority -", {}},
+          {"extro B", {}},
+          {"extro A", {kPlayed, kPulse}}}},
+        {"a split whose address becomes the priority address is the priority split",
+         {{'A', "10.0.0.3", true}, {'B', "10.0.0.4", true}},
+         {{"priority 10.0.0.9", {}},
+          {"play", {}},
+          {"near A 5", {}},
+          {"address B 10.0.0.9", {}},
+          {"extro B", {Ending("0.1"), kPlayed, kPulse}},
+          {"address B 10.0.0.4", {}},
+          {"done B", {}},
+          {"done A", {kComplete}}}},
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +100,20 @@ TEST_F(ComLogFixture, LocalMidnightStartsTheNextDaysFile)
         EXPECT_EQ(ReadAll(DayFile(c.dayBefore)), QByteArray("before ") + c.name + "\r\n");
         EXPECT_EQ(ReadAll(DayFile(c.dayAfter)), QByteArray("after ") + c.name + "\r\n");
     }
+}
+
+TEST_F(ComLogFixture, AfterTheDaysFileIsRenamedAwayTheLinesGoToANewFileOfThatName)
+{
+    // Rotation: the day's file is moved aside; the lines of the next second
+    // start a new file under the day's name.
+    Log.WriteToComLogFile(QStringLiteral("before rotation"));
+    const QString strRotated = Folder4.path() + QStringLiteral("/rotated.log");
+    ASSERT_TRUE(QFile::rename(DayFile("2026-12-14"), strRotated));
+    QThread::msleep(1100);
+    Log.WriteToComLogFile(QStringLiteral("after rotation"));
+
+    EXPECT_EQ(ReadAll(strRotated), QByteArray("before rotation\r\n"));
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), QByteArray("after rotation\r\n"));
 }
 
 TEST_F(ComLogFixture, OnlyTheLastCrLfIsDroppedAndEveryLineEndsInOne)
