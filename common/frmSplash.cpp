@@ -72,7 +72,8 @@ frmSplash::frmSplash(QWidget* pOwner)
     m_pLegal = MakeLabel(this, ArialFont(8.25, false, true), QColor(190, 200, 210), Qt::AlignRight | Qt::AlignVCenter);
     m_pLegal->setGeometry(16, h - 78, WindowWidth - 32, 18);
     m_pPlatform = MakeLabel(this, ArialFont(12, true), QColor(220, 230, 240), Qt::AlignLeft | Qt::AlignVCenter);
-    m_pPlatform->setGeometry(16, h - 56, 250, 22);
+    // The platform line has its row to itself; a long OS name must not be cut.
+    m_pPlatform->setGeometry(16, h - 56, WindowWidth - 32, 22);
     m_pPlatform->setText(QStringLiteral("Platform"));
     m_pPlatformSP = MakeLabel(this, ArialFont(12, true), QColor(220, 230, 240), Qt::AlignLeft | Qt::AlignVCenter);
     m_pPlatformSP->setGeometry(16, h - 34, 250, 22);

@@ -21,7 +21,8 @@ QMessageBox::StandardButtons ButtonsOf(Prompter::Buttons buttons)
     switch (buttons) {
     case Prompter::Buttons::Ok: return QMessageBox::Ok;
     case Prompter::Buttons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case Prompter::Buttons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case Prompter::Buttons::YesNo:
+    case Prompter::Buttons::YesNoDefaultNo: return QMessageBox::Yes | QMessageBox::No;
     case Prompter::Buttons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case Prompter::Buttons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case Prompter::Buttons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
@@ -59,7 +60,8 @@ Prompter::Answer UnattendedAnswer(Prompter::Buttons buttons)
     switch (buttons) {
     case Prompter::Buttons::Ok:
     case Prompter::Buttons::OkCancel: return Prompter::Answer::Ok;
-    case Prompter::Buttons::YesNo: return Prompter::Answer::No;
+    case Prompter::Buttons::YesNo:
+    case Prompter::Buttons::YesNoDefaultNo: return Prompter::Answer::No;
     case Prompter::Buttons::AbortRetryIgnore: return Prompter::Answer::Abort;
     default: return Prompter::Answer::Cancel;
     }
@@ -77,6 +79,8 @@ Prompter::Answer DefaultPrompter::MessageBox(const QString& strText, const QStri
     // Guarded: the owner may be destroyed while the box runs its own loop,
     // taking the box with it.
     const QPointer<QMessageBox> pBox = new QMessageBox(IconOf(icon), strTitle, strText, ButtonsOf(buttons), pOwner);
+    if (buttons == Buttons::YesNoDefaultNo)
+        pBox->setDefaultButton(QMessageBox::No);
     if (!bModal) {
         pBox->setAttribute(Qt::WA_DeleteOnClose);
         pBox->setModal(false);

@@ -13,7 +13,8 @@ class QDHELPERS_EXPORT Prompter
 {
 public:
     enum class Icon { None, Information, Warning, Critical, Question };
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+    // YesNoDefaultNo: Yes and No with No the default button, so Enter answers No.
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoDefaultNo };
     enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
     virtual ~Prompter();

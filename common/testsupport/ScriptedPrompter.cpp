@@ -14,6 +14,7 @@ Prompter::Answer ScriptedPrompter::MessageBox(const QString& strText, const QStr
     case Buttons::OkCancel:
         return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return Answer::No;
     case Buttons::YesNoCancel:
     case Buttons::RetryCancel:

@@ -6,6 +6,8 @@
 #include "cNetworkMessenger.h"
 #include "cqdDateFunctions.h"
 
+#include <limits>
+
 cKeepAlive::cKeepAlive(NetworkMasterState &state, cNetworkMessenger &messenger)
     : mState(state)
     , mMessenger(messenger)
@@ -32,7 +34,10 @@ void cKeepAlive::Tick()
             if (ISplitCollection *splits = mMessenger.Splits())
                 splits->SetSplitHealth(reference, GradeSplitHealth(slot->NumHealthPending));
         }
-        ++slot->NumHealthPending;
+        // A peer that never answers stays counted at the top: the 16-bit
+        // count must not wrap round to "nothing outstanding".
+        if (slot->NumHealthPending < std::numeric_limits<int16_t>::max())
+            ++slot->NumHealthPending;
         slot->LastHealthSent = now;
         mMessenger.SendMessageToNetwork(QStringLiteral("?"), reference, false);
     }

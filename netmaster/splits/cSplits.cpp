@@ -676,6 +676,13 @@ bool cSplits::SetLastRequestedBreaks(const QStringList& aryBreaks, bool IsRangeR
 {
     if (aryBreaks.size() < 2)
         return false;
+    // One question waits per asker: its later question replaces the earlier
+    // one, so a split that never sends its list cannot make the queue grow.
+    m_BreaksQuestions.erase(std::remove_if(m_BreaksQuestions.begin(), m_BreaksQuestions.end(),
+                                           [SourceReference](const BreaksQuestion& q) {
+                                               return q.Asker == SourceReference;
+                                           }),
+                            m_BreaksQuestions.end());
     m_BreaksQuestions.push_back(BreaksQuestion{aryBreaks, IsRangeRequest, SourceReference});
     // No split will ever send a list to wait for.
     if (m_Splits.empty())
@@ -806,13 +813,17 @@ std::optional<std::vector<MergedBreak>> cSplits::GetBreakLengthsRange(SerialDate
         // Every break at or after T, T moving just past each break taken, up
         // to and with the end.
         SerialDate sdFrom = sdStart;
-        for (int16_t i = 1; i <= pSplit->NumberBreaks(); ++i) {
-            const BreakInfo info = pSplit->GetBreakInfo(i);
+        // An int counter: a full list holds 32767 breaks, the last number a
+        // 16-bit counter can reach before it wraps.
+        for (int i = 1; i <= pSplit->NumberBreaks(); ++i) {
+            const BreakInfo info = pSplit->GetBreakInfo(static_cast<int16_t>(i));
             if (qdDateFunctions.IsEarlier(info.BreakDate, sdFrom))
                 continue;
             if (qdDateFunctions.IsLater(info.BreakDate, sdEnd))
                 break;
-            list.Entries.push_back({info.BreakDate, pSplit->GetBreakLength(info.BreakDate)});
+            // The break taken is the first of its date-time in the list, so its
+            // own length is the split's length of that break.
+            list.Entries.push_back({info.BreakDate, info.Length()});
             sdFrom = qdDateFunctions.AddSeconds(0.01, info.BreakDate);
         }
         lists.push_back(std::move(list));

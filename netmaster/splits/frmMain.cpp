@@ -458,7 +458,9 @@ bool frmMain::Load()
     if (StartupRules::HasStartupSwitch(strOptions, QStringLiteral("/NOSETTINGS")))
         m_pSettingsMenu->menuAction()->setVisible(false);
 
-    qdControlFunctions.RestoreFormPlacement(StartupRules::ProductKey, this);
+    // Without a saved placement (the first run) the window opens maximised.
+    if (!qdControlFunctions.RestoreFormPlacement(StartupRules::ProductKey, this))
+        setWindowState(windowState() | Qt::WindowMaximized);
 
     SetSplashStatus(QStringLiteral("Loading Hardware Manager..."));
     ReadHardwareSettings(HardwareProfileKey(gProfileName), false);
@@ -549,7 +551,7 @@ bool frmMain::QueryUnload(UnloadMode Mode)
         return false;
     const Prompter::Answer answer = Prompter::Current().MessageBox(
         QStringLiteral("Are you sure you want to quit from ") + QString::fromLatin1(Title) + QStringLiteral("?"),
-        QString::fromLatin1(Title), Prompter::Icon::Question, Prompter::Buttons::YesNo, true, this);
+        QString::fromLatin1(Title), Prompter::Icon::Question, Prompter::Buttons::YesNoDefaultNo, true, this);
     return answer == Prompter::Answer::No;
 }
 
@@ -557,7 +559,7 @@ void frmMain::FileExit()
 {
     const Prompter::Answer answer = Prompter::Current().MessageBox(
         QStringLiteral("Are you sure you want to quit from ") + QString::fromLatin1(Title) + QStringLiteral("?"),
-        QString::fromLatin1(Title), Prompter::Icon::Question, Prompter::Buttons::YesNo, true, this);
+        QString::fromLatin1(Title), Prompter::Icon::Question, Prompter::Buttons::YesNoDefaultNo, true, this);
     if (answer != Prompter::Answer::No)
         CloseFromCode();
 }

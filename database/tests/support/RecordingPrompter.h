@@ -28,7 +28,7 @@ public:
         Boxes.append({strText, strTitle, icon, buttons});
         if (!Answers.isEmpty())
             return Answers.takeFirst();
-        return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
     }
 
     bool InputText(const QString& strPrompt, const QString&, const QString&, int, QChar, QString* pstrResult,

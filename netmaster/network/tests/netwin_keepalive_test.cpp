@@ -130,6 +130,19 @@ TEST(NetwinHealth, SilentPeerGoesPendingThenBadAndBackToGood)
     EXPECT_EQ(rig.Connections.GetConnectionInfo(3).NumHealthPending, 0);
 }
 
+TEST(NetwinHealth, PeerSilentForDaysStaysBad)
+{
+    KeepAliveRig rig;
+    rig.Join(1, QStringLiteral("10.0.0.7"), QStringLiteral("{A}"));
+    // About 54 hours of unanswered questions, every 6 seconds.
+    rig.State.Connections[3].NumHealthPending = INT16_MAX;
+    for (int tick = 0; tick < 6; ++tick)
+        rig.Tick();
+    EXPECT_EQ(rig.HealthCalls(), (QStringList{QStringLiteral("SetSplitHealth(3,0)"),
+                                              QStringLiteral("SetSplitHealth(3,0)")}));
+    EXPECT_EQ(rig.Connections.GetConnectionInfo(3).NumHealthPending, INT16_MAX);
+}
+
 TEST(NetwinHealth, ClosedConnectionIsNotAskedAgain)
 {
     KeepAliveRig rig;

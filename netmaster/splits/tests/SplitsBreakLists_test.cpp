@@ -126,6 +126,21 @@ TEST(SplitsBreakQuestions, EveryAskerGetsItsOwnAnswer)
     EXPECT_EQ(net.To(crOnAirProgram), QStringList{"SET LOG BLS,2026-03-02T11:00:00|0|0|-1"});
 }
 
+TEST(SplitsBreakQuestions, LaterQuestionOfTheSameAskerReplacesItsEarlierOne)
+{
+    TwoSplits net;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(net.Splits.SetLastRequestedBreaks({"BLS", kHalfTen, "2026-03-02T10:00"}, false, 7));
+        net.AskAll();
+    }
+    ASSERT_TRUE(net.Splits.SetLastRequestedBreaks({"BLS", kEleven}, false, 7));
+    net.AskAll();
+    net.Clear();
+    net.ListArrives(1);
+    net.ListArrives(2);
+    EXPECT_EQ(net.To(7), QStringList{"SET LOG BLS,2026-03-02T11:00:00|0|0|-1"});
+}
+
 TEST(SplitsBreakQuestions, LastSplitOwingAListLeaving)
 {
     TwoSplits net;
@@ -356,6 +371,26 @@ TEST(SplitsMergeRange, AnyNumberOfSplitsInAnyOrder)
             net.Add(lRef++, list, QLatin1String(address));
         ExpectMerged(net.Splits.GetBreakLengthsRange(Date(kTen), Date(kEleven)), expected);
     }
+}
+
+TEST(SplitsMergeRange, FullListOfASplitIsMergedToItsLastBreak)
+{
+    // As many breaks as a list can hold, one a second from midnight: the last
+    // is break number 32767 at 09:06:06.
+    QStringList list = {QStringLiteral("BLSR")};
+    for (int i = 0; i < cSplit::MaxBreaks; ++i)
+        list << QStringLiteral("2026-03-02T%1:%2:%3|10|20")
+                    .arg(i / 3600, 2, 10, QLatin1Char('0'))
+                    .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                    .arg(i % 60, 2, 10, QLatin1Char('0'));
+    Network net;
+    ASSERT_EQ(net.Add(3, list, QStringLiteral("10.0.0.3"))->NumberBreaks(), cSplit::MaxBreaks);
+    const auto merged = net.Splits.GetBreakLengthsRange(Date("2026-03-02T00:00:00"), Date("2026-03-02T23:00:00"));
+    ASSERT_TRUE(merged.has_value());
+    ASSERT_EQ(merged->size(), static_cast<size_t>(cSplit::MaxBreaks));
+    EXPECT_TRUE(qdDateFunctions.IsSame(merged->back().BreakDate, Date("2026-03-02T09:06:06")));
+    EXPECT_EQ(merged->back().Shortest, 20.0f);
+    EXPECT_EQ(merged->back().Longest, 20.0f);
 }
 
 TEST(SplitsMergeRange, NoListWithoutSplitsOrForAnInvalidRange)

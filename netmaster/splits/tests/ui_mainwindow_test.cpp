@@ -226,7 +226,8 @@ TEST_F(MainWindow, CloseBoxAnsweredNoKeepsTheProgramRunning)
     ASSERT_EQ(TestPrompter().ShownItems().size(), 1);
     EXPECT_EQ(TestPrompter().ShownItems()[0].text,
               QStringLiteral("Are you sure you want to quit from Quendra Velmar Network Master v3.6?"));
-    EXPECT_EQ(int(TestPrompter().ShownItems()[0].buttons), int(Prompter::Buttons::YesNo));
+    // No is the default button: Enter must not quit.
+    EXPECT_EQ(int(TestPrompter().ShownItems()[0].buttons), int(Prompter::Buttons::YesNoDefaultNo));
     // Unloads from code are not questioned.
     EXPECT_FALSE(window->QueryUnload(frmMain::UnloadMode::FromCode));
     EXPECT_EQ(TestPrompter().ShownItems().size(), 1);
@@ -241,6 +242,7 @@ TEST_F(MainWindow, FileExitAnsweredYesShutsDownInOrderWithOneQuestion)
     window->FileExit();
     EXPECT_TRUE(window->IsUnloaded());
     EXPECT_EQ(TestPrompter().ShownItems().size(), 1);
+    EXPECT_EQ(int(TestPrompter().ShownItems()[0].buttons), int(Prompter::Buttons::YesNoDefaultNo));
     EXPECT_EQ(gclsSplits, nullptr);
     EXPECT_EQ(gPlayoutGeneral, nullptr);
     EXPECT_EQ(log.Calls, (QStringList{"Hardware Unload", "Network Unload", "Close"}));
@@ -373,4 +375,22 @@ TEST_F(MainWindow, MenuItemsOfWindowsNotInTheProgramAreDisabled)
     // Given in the test's services, so enabled.
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuDiagnostics"))->isEnabled());
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuShowHistory"))->isEnabled());
+}
+
+TEST_F(MainWindow, FirstRunOpensMaximisedAndASavedPlacementIsRestored)
+{
+    const QString strPlacement = StartupRules::ProductKey + QStringLiteral("\\WindowPlacement\\frmMain");
+    qdSettingsFunctions.DeleteRegistryKey(hkCurrentUser, strPlacement);
+    ASSERT_TRUE(Load());
+    EXPECT_TRUE(window->isMaximized());
+    window.reset();
+
+    for (const char* pName : {"Left", "Top"})
+        qdSettingsFunctions.WriteRegistryLong(hkCurrentUser, strPlacement, QString::fromLatin1(pName), 10);
+    qdSettingsFunctions.WriteRegistryLong(hkCurrentUser, strPlacement, QStringLiteral("Width"), 1100);
+    qdSettingsFunctions.WriteRegistryLong(hkCurrentUser, strPlacement, QStringLiteral("Height"), 700);
+    qdSettingsFunctions.WriteRegistryLong(hkCurrentUser, strPlacement, QStringLiteral("Maximised"), 0);
+    log = ComponentLog();
+    ASSERT_TRUE(Load());
+    EXPECT_FALSE(window->isMaximized());
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <gtest/gtest.h>
 
 namespace
@@ -78,4 +79,21 @@ TEST(Splash, StatusAndIconStrip)
     EXPECT_TRUE(splash.Floating());
     splash.close();
     EXPECT_EQ(splash.LastIconChangedIndex(), 0);
+}
+
+// The platform line names the running system; its whole text must fit on the
+// window, however long the system's name is.
+TEST(Splash, PlatformLineIsNotCut)
+{
+    frmSplash splash;
+    const QString strPlatform = splash.PlatformText();
+    QLabel* pPlatform = nullptr;
+    for (QLabel* pLabel : splash.findChildren<QLabel*>()) {
+        if (pLabel->text() == strPlatform)
+            pPlatform = pLabel;
+    }
+    ASSERT_NE(pPlatform, nullptr);
+    pPlatform->setText(QStringLiteral("Debian GNU/Linux 12 (bookworm)"));
+    EXPECT_GE(pPlatform->width(), pPlatform->fontMetrics().horizontalAdvance(pPlatform->text()));
+    EXPECT_LE(pPlatform->geometry().right(), splash.width());
 }
