@@ -1,5 +1,7 @@
 #include "cComLogFile.h"
 
+#include <unordered_map>
+
 #include "CommonModule.h"
 #include "StartupRules.h"
 #include "VelmarStartup.h"
@@ -191,16 +193,20 @@ bool cComLogFile::SetCurrentZorbaneItems(const QString& LogItemInformation)
 
 QString cComLogFile::GetCurrentZorbaneItemsSerialisation() const
 {
+    // One look-up table per call: a peer's item list may hold thousands of items.
+    std::unordered_map<const qdLogItem*, const ReceivedItem*> received;
+    received.reserve(m_Received.size());
+    for (const ReceivedItem& r : m_Received)
+        if (const std::shared_ptr<qdLogItem> pHeld = r.Item.lock())
+            received.emplace(pHeld.get(), &r);
     QString strList;
     for (int32_t i = 1; i <= m_pItems->Count(); ++i) {
         const std::shared_ptr<qdLogItem> pItem = m_pItems->Item(i);
         if (!pItem)
             continue;
-        const auto itReceived = std::find_if(m_Received.begin(), m_Received.end(), [&](const ReceivedItem& r) {
-            return r.Item.lock() == pItem;
-        });
-        const QString strItem = (itReceived != m_Received.end() && Unchanged(*itReceived, *pItem))
-            ? itReceived->Text
+        const auto itReceived = received.find(pItem.get());
+        const QString strItem = (itReceived != received.end() && Unchanged(*itReceived->second, *pItem))
+            ? itReceived->second->Text
             : ItemText(*pItem);
         if (i > 1)
             strList += QLatin1Char(',');
