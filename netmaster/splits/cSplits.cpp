@@ -16,6 +16,25 @@
 
 namespace {
 
+// Adds one split's lengths of a break or cart group to the network's merge.
+// A shortest length of 0 or less is one the split has not set, so the result
+// does not depend on the order of the splits; with two services on the
+// priority host the longer priority length counts.
+void MergeSplitLengths(bool bPrioritySplit, float fShortest, float fLongest, float fPriority, bool& bPriorityFound,
+                       float& ShortestLength, float& LongestLength, float& PriorityLength)
+{
+    if (bPrioritySplit) {
+        const float fLength = fPriority >= 0.0f ? fPriority : fLongest;
+        if (!bPriorityFound || fLength > PriorityLength)
+            PriorityLength = fLength;
+        bPriorityFound = true;
+    }
+    if (fLongest > LongestLength)
+        LongestLength = fLongest;
+    if (fShortest > 0.0f && (ShortestLength <= 0.0f || fShortest < ShortestLength))
+        ShortestLength = fShortest;
+}
+
 // Hardware line actions and values: the "Audio Run Ended" pulse and the
 // cart groups' "Group Active" lines (first action datum: the group).
 constexpr int32_t haMiscOutput = 151;
@@ -762,19 +781,8 @@ bool cSplits::GetBreakLengths(SerialDate sdBreak, float& ShortestLength, float& 
         float fPriority = -1.0f;
         if (!pSplit->GetBreakLengths(sdBreak, fShortest, fLongest, fPriority) || pSplit->SplitAddress().isEmpty())
             continue;
-        if (IsPrioritySplit(*pSplit)) {
-            // Two services on the priority host: the longer length, whatever
-            // their order.
-            const float fLength = fPriority >= 0.0f ? fPriority : fLongest;
-            if (!bPriorityFound || fLength > PriorityLength)
-                PriorityLength = fLength;
-            bPriorityFound = true;
-        }
-        if (fLongest > LongestLength)
-            LongestLength = fLongest;
-        // A shortest length of 0 or less is one the split has not set.
-        if (fShortest > 0.0f && (ShortestLength <= 0.0f || fShortest < ShortestLength))
-            ShortestLength = fShortest;
+        MergeSplitLengths(IsPrioritySplit(*pSplit), fShortest, fLongest, fPriority, bPriorityFound, ShortestLength,
+                          LongestLength, PriorityLength);
     }
     return true;
 }
@@ -1061,17 +1069,8 @@ bool cSplits::GetCartGroupLength(int16_t GroupNumber, float& ShortestLength, flo
         float fPriority = -1.0f;
         if (!pSplit->GetCartGroupLengths(GroupNumber, fShortest, fLongest, fPriority))
             continue;
-        if (IsPrioritySplit(*pSplit)) {
-            const float fLength = fPriority >= 0.0f ? fPriority : fLongest;
-            if (!bPriorityFound || fLength > PriorityLength)
-                PriorityLength = fLength;
-            bPriorityFound = true;
-        }
-        if (fLongest > LongestLength)
-            LongestLength = fLongest;
-        // A shortest length of 0 or less is one the split has not set.
-        if (fShortest > 0.0f && (ShortestLength <= 0.0f || fShortest < ShortestLength))
-            ShortestLength = fShortest;
+        MergeSplitLengths(IsPrioritySplit(*pSplit), fShortest, fLongest, fPriority, bPriorityFound, ShortestLength,
+                          LongestLength, PriorityLength);
     }
     return true;
 }
