@@ -30,10 +30,10 @@ class ProfileStore
 public:
     int32_t ReadLong(const QString &key, const QString &name, int32_t defaultValue) const
     {
-        const std::optional<QString> raw = mStore.ReadString(RegistryHive::Machine, key, name);
+        const std::optional<QString> raw = m_Store.ReadString(RegistryHive::Machine, key, name);
         if (!raw)
             return defaultValue;
-        const std::optional<int32_t> value = mStore.ReadLong(RegistryHive::Machine, key, name);
+        const std::optional<int32_t> value = m_Store.ReadLong(RegistryHive::Machine, key, name);
         if (!value) {
             WriteDebug(QStringLiteral("Hardware setting %1\\%2 unreadable (\"%3\"), using %4")
                            .arg(key, name, *raw)
@@ -45,38 +45,38 @@ public:
 
     QString ReadString(const QString &key, const QString &name) const
     {
-        return mStore.ReadString(RegistryHive::Machine, key, name).value_or(QString());
+        return m_Store.ReadString(RegistryHive::Machine, key, name).value_or(QString());
     }
 
     void WriteLong(const QString &key, const QString &name, int32_t value)
     {
-        if (!mStore.WriteLong(RegistryHive::Machine, key, name, value))
+        if (!m_Store.WriteLong(RegistryHive::Machine, key, name, value))
             Failed(key, name);
     }
 
     void WriteString(const QString &key, const QString &name, const QString &value)
     {
-        if (!mStore.WriteString(RegistryHive::Machine, key, name, value))
+        if (!m_Store.WriteString(RegistryHive::Machine, key, name, value))
             Failed(key, name);
     }
 
     void DeleteKey(const QString &key)
     {
-        if (!mStore.DeleteKey(RegistryHive::Machine, key))
+        if (!m_Store.DeleteKey(RegistryHive::Machine, key))
             Failed(key, QStringLiteral("(key)"));
     }
 
-    bool AllWritten() const { return mAllWritten; }
+    bool AllWritten() const { return m_AllWritten; }
 
 private:
     void Failed(const QString &key, const QString &name)
     {
-        mAllWritten = false;
+        m_AllWritten = false;
         WriteDebug(QStringLiteral("Hardware setting %1\\%2 could not be written").arg(key, name));
     }
 
-    RegistryStore mStore;
-    bool mAllWritten = true;
+    RegistryStore m_Store;
+    bool m_AllWritten = true;
 };
 
 QString CardKey(const QString &key, int card)

@@ -2,14 +2,14 @@
 
 SimDioDriver::Device *SimDioDriver::FindDevice(int32_t DeviceNumber)
 {
-    auto it = mDevices.find(DeviceNumber);
-    return it == mDevices.end() ? nullptr : &it->second;
+    auto it = m_Devices.find(DeviceNumber);
+    return it == m_Devices.end() ? nullptr : &it->second;
 }
 
 SimDioDriver::Device *SimDioDriver::DeviceOfHandle(int32_t Handle)
 {
-    auto it = mOpen.find(Handle);
-    return it == mOpen.end() ? nullptr : FindDevice(it->second);
+    auto it = m_Open.find(Handle);
+    return it == m_Open.end() ? nullptr : FindDevice(it->second);
 }
 
 int32_t SimDioDriver::DeviceOpen(int32_t DeviceNumber, int32_t &Handle)
@@ -20,8 +20,8 @@ int32_t SimDioDriver::DeviceOpen(int32_t DeviceNumber, int32_t &Handle)
         return kNoSuchDevice;
     if (device->OpenCode != 0)
         return device->OpenCode;
-    Handle = mNextHandle++;
-    mOpen[Handle] = DeviceNumber;
+    Handle = m_NextHandle++;
+    m_Open[Handle] = DeviceNumber;
     return 0;
 }
 
@@ -86,15 +86,15 @@ int32_t SimDioDriver::DeviceClose(int32_t &Handle)
         return kNoSuchDevice;
     if (device->CloseCode != 0)
         return device->CloseCode;
-    mOpen.erase(Handle);
+    m_Open.erase(Handle);
     Handle = 0;
     return 0;
 }
 
 QString SimDioDriver::GetErrorMessage(int32_t ErrorCode)
 {
-    auto it = mMessages.find(ErrorCode);
-    if (it != mMessages.end())
+    auto it = m_Messages.find(ErrorCode);
+    if (it != m_Messages.end())
         return it->second;
     return QStringLiteral("Error %1").arg(ErrorCode);
 }

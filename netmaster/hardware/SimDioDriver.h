@@ -29,16 +29,16 @@ public:
     // Code DeviceOpen returns for a device number that was never added.
     static constexpr int32_t kNoSuchDevice = 4122;
 
-    void AddDevice(int32_t DeviceNumber, const Device &device) { mDevices[DeviceNumber] = device; }
+    void AddDevice(int32_t DeviceNumber, const Device &device) { m_Devices[DeviceNumber] = device; }
     Device *FindDevice(int32_t DeviceNumber);
-    void SetLoadError(int32_t error) { mLoadError = error; }
-    void SetErrorMessage(int32_t code, const QString &text) { mMessages[code] = text; }
+    void SetLoadError(int32_t error) { m_LoadError = error; }
+    void SetErrorMessage(int32_t code, const QString &text) { m_Messages[code] = text; }
 
     // Every call made, in order, as "Open 3", "Features", "GetConfig", "Close" ...
     std::vector<QString> Calls;
-    int OpenHandles() const { return static_cast<int>(mOpen.size()); }
+    int OpenHandles() const { return static_cast<int>(m_Open.size()); }
 
-    int32_t LoadError() const override { return mLoadError; }
+    int32_t LoadError() const override { return m_LoadError; }
     int32_t DeviceOpen(int32_t DeviceNumber, int32_t &Handle) override;
     int32_t DeviceGetFeatures(int32_t Handle, DioFeatures &Features) override;
     int32_t DioGetConfig(int32_t Handle, std::array<int16_t, 10> &PortCodes) override;
@@ -51,9 +51,9 @@ public:
 private:
     Device *DeviceOfHandle(int32_t Handle);
 
-    std::map<int32_t, Device> mDevices;
-    std::map<int32_t, int32_t> mOpen; // handle -> device number
-    std::map<int32_t, QString> mMessages;
-    int32_t mNextHandle = 1000;
-    int32_t mLoadError = 0;
+    std::map<int32_t, Device> m_Devices;
+    std::map<int32_t, int32_t> m_Open; // handle -> device number
+    std::map<int32_t, QString> m_Messages;
+    int32_t m_NextHandle = 1000;
+    int32_t m_LoadError = 0;
 };

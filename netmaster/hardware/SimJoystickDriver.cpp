@@ -2,8 +2,8 @@
 
 SimJoystickDriver::Joystick *SimJoystickDriver::FindJoystick(int32_t id)
 {
-    auto it = mJoysticks.find(id);
-    return it == mJoysticks.end() ? nullptr : &it->second;
+    auto it = m_Joysticks.find(id);
+    return it == m_Joysticks.end() ? nullptr : &it->second;
 }
 
 uint32_t SimJoystickDriver::GetDevCaps(int32_t JoystickId, JoystickCaps &Caps)

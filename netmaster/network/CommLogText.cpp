@@ -2,11 +2,11 @@
 
 void CommLogText::Append(const QString &screenLine)
 {
-    if (mText.size() > TrimThreshold) {
-        mText.remove(0, TrimChunk);
-        const qsizetype lineEnd = mText.indexOf(QLatin1String("\r\n"));
+    if (m_Text.size() > TrimThreshold) {
+        m_Text.remove(0, TrimChunk);
+        const qsizetype lineEnd = m_Text.indexOf(QLatin1String("\r\n"));
         if (lineEnd >= 0)
-            mText.remove(0, lineEnd + 2);
+            m_Text.remove(0, lineEnd + 2);
     }
-    mText += screenLine;
+    m_Text += screenLine;
 }

@@ -17,10 +17,10 @@ public:
     // Adds one screen line (which already ends with CR LF) at the end.
     void Append(const QString &screenLine);
 
-    const QString &Text() const { return mText; }
-    void SetText(const QString &text) { mText = text; }
-    void Clear() { mText.clear(); }
+    const QString &Text() const { return m_Text; }
+    void SetText(const QString &text) { m_Text = text; }
+    void Clear() { m_Text.clear(); }
 
 private:
-    QString mText;
+    QString m_Text;
 };

@@ -1,26 +1,26 @@
 #include "CommandMessage.h"
 
 CommandMessage::CommandMessage(const QString &message)
-    : mMessage(message)
+    : m_Message(message)
 {
     const qsizetype firstBlank = message.indexOf(QLatin1Char(' '));
     if (firstBlank < 0) {
-        mCommandWord = message;
+        m_CommandWord = message;
         return;
     }
-    mCommandWord = message.left(firstBlank);
-    mRemainder = message.mid(firstBlank + 1);
+    m_CommandWord = message.left(firstBlank);
+    m_Remainder = message.mid(firstBlank + 1);
 
     const qsizetype secondBlank = message.indexOf(QLatin1Char(' '), firstBlank + 1);
     if (secondBlank < 0) {
-        mSecondWord = mRemainder;
+        m_SecondWord = m_Remainder;
         return;
     }
-    mSecondWord = message.mid(firstBlank + 1, secondBlank - firstBlank - 1);
-    mListText = TrimBlanks(message.mid(secondBlank + 1));
+    m_SecondWord = message.mid(firstBlank + 1, secondBlank - firstBlank - 1);
+    m_ListText = TrimBlanks(message.mid(secondBlank + 1));
     // An empty list text is no list: there are no items to count.
-    if (!mListText.isEmpty())
-        mItems = mListText.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (!m_ListText.isEmpty())
+        m_Items = m_ListText.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
 bool CommandMessage::SameWord(const QString &text, const char *word)
@@ -54,17 +54,17 @@ bool CommandMessage::IsOneOf(const QString &text, const std::vector<const char *
 
 bool CommandMessage::CommandIs(std::initializer_list<const char *> words) const
 {
-    return IsOneOf(mCommandWord, words);
+    return IsOneOf(m_CommandWord, words);
 }
 
 bool CommandMessage::SecondWordIs(std::initializer_list<const char *> words) const
 {
-    return IsOneOf(mSecondWord, words);
+    return IsOneOf(m_SecondWord, words);
 }
 
 bool CommandMessage::ItemIs(int index, std::initializer_list<const char *> words) const
 {
-    return HasItem(index) && IsOneOf(mItems.at(index), words);
+    return HasItem(index) && IsOneOf(m_Items.at(index), words);
 }
 
 QString CommandMessage::TrimBlanks(const QString &text)

@@ -27,17 +27,17 @@ class CommandMessage
 public:
     explicit CommandMessage(const QString &message);
 
-    const QString &Message() const { return mMessage; }
-    const QString &CommandWord() const { return mCommandWord; }
-    const QString &Remainder() const { return mRemainder; }
-    const QString &SecondWord() const { return mSecondWord; }
-    const QString &ListText() const { return mListText; }
-    const QStringList &Items() const { return mItems; }
+    const QString &Message() const { return m_Message; }
+    const QString &CommandWord() const { return m_CommandWord; }
+    const QString &Remainder() const { return m_Remainder; }
+    const QString &SecondWord() const { return m_SecondWord; }
+    const QString &ListText() const { return m_ListText; }
+    const QStringList &Items() const { return m_Items; }
 
-    int ItemCount() const { return int(mItems.size()); }
-    bool HasItem(int index) const { return index >= 0 && index < mItems.size(); }
+    int ItemCount() const { return int(m_Items.size()); }
+    bool HasItem(int index) const { return index >= 0 && index < m_Items.size(); }
     // The item's text as received; empty when the item does not exist.
-    QString Item(int index) const { return HasItem(index) ? mItems.at(index) : QString(); }
+    QString Item(int index) const { return HasItem(index) ? m_Items.at(index) : QString(); }
 
     // True when the command word / second word / item equals one of the
     // given words, without regard to case.
@@ -55,10 +55,10 @@ public:
     static QString TrimBlanks(const QString &text);
 
 private:
-    QString mMessage;
-    QString mCommandWord;
-    QString mRemainder;
-    QString mSecondWord;
-    QString mListText;
-    QStringList mItems;
+    QString m_Message;
+    QString m_CommandWord;
+    QString m_Remainder;
+    QString m_SecondWord;
+    QString m_ListText;
+    QStringList m_Items;
 };

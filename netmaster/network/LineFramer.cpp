@@ -14,28 +14,28 @@ bool IsUtf8Continuation(char c)
 } // namespace
 
 LineFramer::LineFramer(std::size_t maxLineBytes)
-    : mMaxLineBytes(maxLineBytes == 0 ? DefaultMaxLineBytes : maxLineBytes)
+    : m_MaxLineBytes(maxLineBytes == 0 ? DefaultMaxLineBytes : maxLineBytes)
 {
 }
 
 void LineFramer::Reset()
 {
-    mLine.clear();
-    mLastWasCR = false;
-    mSkippingLine = false;
-    mSkipped = 0;
+    m_Line.clear();
+    m_LastWasCR = false;
+    m_SkippingLine = false;
+    m_Skipped = 0;
 }
 
 void LineFramer::Overflow()
 {
     // The byte that did not fit counts as dropped too.
-    const std::size_t dropped = mLine.size() + 1;
-    mLine.clear();
-    mLine.shrink_to_fit();
-    mSkippingLine = true;
-    mSkipped = dropped;
-    if (mNotice) {
-        mNotice("Receive buffer passed " + std::to_string(mMaxLineBytes)
+    const std::size_t dropped = m_Line.size() + 1;
+    m_Line.clear();
+    m_Line.shrink_to_fit();
+    m_SkippingLine = true;
+    m_Skipped = dropped;
+    if (m_Notice) {
+        m_Notice("Receive buffer passed " + std::to_string(m_MaxLineBytes)
                 + " bytes without a line end: " + std::to_string(dropped)
                 + " bytes discarded, the rest of the line is ignored");
     }
@@ -45,39 +45,39 @@ std::vector<std::string> LineFramer::Push(std::string_view data)
 {
     std::vector<std::string> lines;
     for (const char c : data) {
-        if (c == kLF && mLastWasCR) {
+        if (c == kLF && m_LastWasCR) {
             // Second half of a CR LF, possibly split between two pieces.
-            mLastWasCR = false;
+            m_LastWasCR = false;
             continue;
         }
-        mLastWasCR = (c == kCR);
+        m_LastWasCR = (c == kCR);
         if (c == kCR || c == kLF) {
-            if (mSkippingLine) {
-                mSkippingLine = false;
-                mSkipped = 0;
+            if (m_SkippingLine) {
+                m_SkippingLine = false;
+                m_Skipped = 0;
             } else {
-                lines.push_back(std::move(mLine));
-                mLine.clear();
+                lines.push_back(std::move(m_Line));
+                m_Line.clear();
             }
             continue;
         }
-        if (mSkippingLine) {
-            ++mSkipped;
+        if (m_SkippingLine) {
+            ++m_Skipped;
             continue;
         }
         if (c == kBackspace) {
             // Remove one whole character: its continuation bytes, then its lead byte.
-            while (!mLine.empty() && IsUtf8Continuation(mLine.back()))
-                mLine.pop_back();
-            if (!mLine.empty())
-                mLine.pop_back();
+            while (!m_Line.empty() && IsUtf8Continuation(m_Line.back()))
+                m_Line.pop_back();
+            if (!m_Line.empty())
+                m_Line.pop_back();
             continue;
         }
-        if (mLine.size() >= mMaxLineBytes) {
+        if (m_Line.size() >= m_MaxLineBytes) {
             Overflow();
             continue;
         }
-        mLine.push_back(c);
+        m_Line.push_back(c);
     }
     return lines;
 }

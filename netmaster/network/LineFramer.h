@@ -33,7 +33,7 @@ public:
 
     explicit LineFramer(std::size_t maxLineBytes = DefaultMaxLineBytes);
 
-    void SetOverflowNotice(OverflowNotice notice) { mNotice = std::move(notice); }
+    void SetOverflowNotice(OverflowNotice notice) { m_Notice = std::move(notice); }
 
     // Takes one piece of received data and returns the lines it completed, in
     // order, without their line ends. Empty lines (two line ends in a row) are
@@ -41,20 +41,20 @@ public:
     std::vector<std::string> Push(std::string_view data);
 
     // The text received and not yet ended by a line end.
-    const std::string &Pending() const { return mLine; }
+    const std::string &Pending() const { return m_Line; }
 
     // Forgets the line in progress and every state carried between pieces.
     void Reset();
 
-    std::size_t MaxLineBytes() const { return mMaxLineBytes; }
+    std::size_t MaxLineBytes() const { return m_MaxLineBytes; }
 
 private:
     void Overflow();
 
-    std::size_t mMaxLineBytes;
-    std::string mLine;
-    bool mLastWasCR = false;    // the previous byte (of any piece) was a CR
-    bool mSkippingLine = false; // dropping the rest of an overlong line
-    std::size_t mSkipped = 0;   // bytes dropped of the current overlong line
-    OverflowNotice mNotice;
+    std::size_t m_MaxLineBytes;
+    std::string m_Line;
+    bool m_LastWasCR = false;    // the previous byte (of any piece) was a CR
+    bool m_SkippingLine = false; // dropping the rest of an overlong line
+    std::size_t m_Skipped = 0;   // bytes dropped of the current overlong line
+    OverflowNotice m_Notice;
 };

@@ -4,68 +4,68 @@
 
 LinkRetry::LinkRetry(QString linkName, Hooks hooks, QObject *parent)
     : QObject(parent)
-    , mLinkName(std::move(linkName))
-    , mHooks(std::move(hooks))
+    , m_LinkName(std::move(linkName))
+    , m_Hooks(std::move(hooks))
 {
-    mTimer.setSingleShot(true);
-    connect(&mTimer, &QTimer::timeout, this, &LinkRetry::Attempt);
+    m_Timer.setSingleShot(true);
+    connect(&m_Timer, &QTimer::timeout, this, &LinkRetry::Attempt);
 }
 
 void LinkRetry::Start()
 {
-    mTimer.stop();
-    mBackoff.Reset();
-    mWanted = true;
+    m_Timer.stop();
+    m_Backoff.Reset();
+    m_Wanted = true;
 }
 
 void LinkRetry::Stop()
 {
-    mTimer.stop();
-    mBackoff.Reset();
-    mWanted = false;
+    m_Timer.stop();
+    m_Backoff.Reset();
+    m_Wanted = false;
 }
 
 void LinkRetry::Failed(const QString &reason)
 {
-    if (!mWanted || mTimer.isActive())
+    if (!m_Wanted || m_Timer.isActive())
         return;
     // A close that arrives after a new opening started needs no retry.
-    if (mHooks.Active && mHooks.Active())
+    if (m_Hooks.Active && m_Hooks.Active())
         return;
     if (StopWhenNoLongerWanted())
         return;
-    const int32_t pause = mBackoff.NextPauseMs();
-    WriteDebug(mLinkName + QStringLiteral(": ") + reason
-               + QStringLiteral("; attempt %1 in %2 s").arg(mBackoff.Attempts()).arg(pause / 1000.0));
-    mTimer.start(pause);
+    const int32_t pause = m_Backoff.NextPauseMs();
+    WriteDebug(m_LinkName + QStringLiteral(": ") + reason
+               + QStringLiteral("; attempt %1 in %2 s").arg(m_Backoff.Attempts()).arg(pause / 1000.0));
+    m_Timer.start(pause);
 }
 
 bool LinkRetry::StopWhenNoLongerWanted()
 {
-    if (!mHooks.StillWanted || mHooks.StillWanted())
+    if (!m_Hooks.StillWanted || m_Hooks.StillWanted())
         return false;
-    WriteDebug(mLinkName + QStringLiteral(": not wanted any more, no further attempt"));
+    WriteDebug(m_LinkName + QStringLiteral(": not wanted any more, no further attempt"));
     Stop();
     return true;
 }
 
 void LinkRetry::Connected()
 {
-    if (mBackoff.Attempts() > 0)
-        WriteDebug(mLinkName + QStringLiteral(": connected again"));
-    mBackoff.Reset();
-    mTimer.stop();
+    if (m_Backoff.Attempts() > 0)
+        WriteDebug(m_LinkName + QStringLiteral(": connected again"));
+    m_Backoff.Reset();
+    m_Timer.stop();
 }
 
 void LinkRetry::Attempt()
 {
-    if (!mWanted)
+    if (!m_Wanted)
         return;
     if (StopWhenNoLongerWanted())
         return;
-    if (mHooks.Active && mHooks.Active())
+    if (m_Hooks.Active && m_Hooks.Active())
         return;
-    WriteDebug(mLinkName + QStringLiteral(": attempt %1").arg(mBackoff.Attempts()));
-    if (!mHooks.Connect || !mHooks.Connect())
+    WriteDebug(m_LinkName + QStringLiteral(": attempt %1").arg(m_Backoff.Attempts()));
+    if (!m_Hooks.Connect || !m_Hooks.Connect())
         Failed(QStringLiteral("the attempt could not start"));
 }

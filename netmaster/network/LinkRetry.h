@@ -38,7 +38,7 @@ public:
     void Start();
     // The link is no longer wanted: no attempt is made any more.
     void Stop();
-    bool Wanted() const { return mWanted; }
+    bool Wanted() const { return m_Wanted; }
 
     // The link dropped or an attempt failed: the next attempt is scheduled
     // (once; a pending one stays), unless the link is not wanted any more.
@@ -46,17 +46,17 @@ public:
     // The link opened: the pause series starts again.
     void Connected();
 
-    bool AttemptPending() const { return mTimer.isActive(); }
-    int32_t Attempts() const { return mBackoff.Attempts(); }
+    bool AttemptPending() const { return m_Timer.isActive(); }
+    int32_t Attempts() const { return m_Backoff.Attempts(); }
 
 private:
     void Attempt();
     // True, after stopping the retries, when the link is not wanted any more.
     bool StopWhenNoLongerWanted();
 
-    QString mLinkName;
-    Hooks mHooks;
-    ReconnectBackoff mBackoff;
-    QTimer mTimer;
-    bool mWanted = false;
+    QString m_LinkName;
+    Hooks m_Hooks;
+    ReconnectBackoff m_Backoff;
+    QTimer m_Timer;
+    bool m_Wanted = false;
 };

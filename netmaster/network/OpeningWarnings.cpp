@@ -11,9 +11,9 @@ QString OpeningWarnings::Failed(const QString &context, int32_t number, const QS
     // Written to the debug log here; the box below is not modal.
     const QString text = ReportErrorNumber(context, number, true);
     ClearPendingError();
-    const auto it = mWarned.find(context);
-    if (it == mWarned.end() || it->second != number) {
-        mWarned[context] = number;
+    const auto it = m_Warned.find(context);
+    if (it == m_Warned.end() || it->second != number) {
+        m_Warned[context] = number;
         Prompter::Current().MessageBox(text, ModuleTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok, false);
     }
     return text;
@@ -21,7 +21,7 @@ QString OpeningWarnings::Failed(const QString &context, int32_t number, const QS
 
 void OpeningWarnings::Succeeded(const QString &context)
 {
-    mWarned.erase(context);
+    m_Warned.erase(context);
 }
 
 void OpeningWarnings::LogOnly(const QString &context, int32_t number, const QString &description)

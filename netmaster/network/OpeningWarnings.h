@@ -23,5 +23,5 @@ public:
     static void LogOnly(const QString &context, int32_t number, const QString &description);
 
 private:
-    std::map<QString, int32_t> mWarned; // context -> error number last warned
+    std::map<QString, int32_t> m_Warned; // context -> error number last warned
 };

@@ -4,13 +4,13 @@
 
 int32_t ReconnectBackoff::NextPauseMs()
 {
-    mPauseMs = mPauseMs == 0 ? FirstPauseMs : std::min(mPauseMs * 2, LongestPauseMs);
-    ++mAttempts;
-    return mPauseMs;
+    m_PauseMs = m_PauseMs == 0 ? FirstPauseMs : std::min(m_PauseMs * 2, LongestPauseMs);
+    ++m_Attempts;
+    return m_PauseMs;
 }
 
 void ReconnectBackoff::Reset()
 {
-    mAttempts = 0;
-    mPauseMs = 0;
+    m_Attempts = 0;
+    m_PauseMs = 0;
 }

@@ -16,11 +16,11 @@ public:
     // The pause before the next attempt; each call moves one step on.
     int32_t NextPauseMs();
     // Attempts made since the last Reset (the one NextPauseMs announced included).
-    int32_t Attempts() const { return mAttempts; }
+    int32_t Attempts() const { return m_Attempts; }
     // Back to the first pause (after a connection was made, or the links were reopened).
     void Reset();
 
 private:
-    int32_t mAttempts = 0;
-    int32_t mPauseMs = 0;
+    int32_t m_Attempts = 0;
+    int32_t m_PauseMs = 0;
 };

@@ -7,10 +7,10 @@
 
 SelfConnectCheck::SelfConnectCheck(QString ComputerName, QStringList OwnAddresses, int32_t ListeningPort,
                                    QString OwnGUID)
-    : mComputerName(std::move(ComputerName))
-    , mOwnAddresses(std::move(OwnAddresses))
-    , mListeningPort(ListeningPort > 0 ? ListeningPort : DefaultListeningPort)
-    , mOwnGUID(CommandMessage::TrimBlanks(OwnGUID))
+    : m_ComputerName(std::move(ComputerName))
+    , m_OwnAddresses(std::move(OwnAddresses))
+    , m_ListeningPort(ListeningPort > 0 ? ListeningPort : DefaultListeningPort)
+    , m_OwnGUID(CommandMessage::TrimBlanks(OwnGUID))
 {
 }
 
@@ -31,14 +31,14 @@ bool SelfConnectCheck::IsOwnHost(const QString &strHost) const
         return false;
     if (strHost.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    if (!mComputerName.isEmpty() && strHost.compare(mComputerName, Qt::CaseInsensitive) == 0)
+    if (!m_ComputerName.isEmpty() && strHost.compare(m_ComputerName, Qt::CaseInsensitive) == 0)
         return true;
     const QHostAddress address(strHost);
     if (address.isNull())
         return false;
     if (address.isLoopback())
         return true;
-    for (const QString &own : mOwnAddresses) {
+    for (const QString &own : m_OwnAddresses) {
         const QHostAddress ownAddress(own);
         if (!ownAddress.isNull() && ownAddress.isEqual(address, QHostAddress::TolerantConversion))
             return true;
@@ -76,11 +76,11 @@ bool SelfConnectCheck::IsOwnTarget(const QString &strTarget) const
     // No port (or one that is no number) means the listening port.
     if (!numeric)
         return true;
-    return portNumber == mListeningPort;
+    return portNumber == m_ListeningPort;
 }
 
 bool SelfConnectCheck::IsOwnGUID(const QString &strGUID) const
 {
     const QString guid = CommandMessage::TrimBlanks(strGUID);
-    return !guid.isEmpty() && !mOwnGUID.isEmpty() && guid.compare(mOwnGUID, Qt::CaseInsensitive) == 0;
+    return !guid.isEmpty() && !m_OwnGUID.isEmpty() && guid.compare(m_OwnGUID, Qt::CaseInsensitive) == 0;
 }

@@ -44,8 +44,8 @@ public:
 private:
     bool IsOwnHost(const QString &strHost) const;
 
-    QString mComputerName;
-    QStringList mOwnAddresses;
-    int32_t mListeningPort;
-    QString mOwnGUID;
+    QString m_ComputerName;
+    QStringList m_OwnAddresses;
+    int32_t m_ListeningPort;
+    QString m_OwnGUID;
 };

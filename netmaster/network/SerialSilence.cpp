@@ -5,14 +5,14 @@
 
 void SerialSilence::Reopened(const SerialDate &now)
 {
-    mLastReopen = now;
+    m_LastReopen = now;
 }
 
 bool SerialSilence::IsSilent(const SerialDate &now, int32_t masterMode, int32_t serialProfileMode) const
 {
-    if (masterMode != mmSerial || serialProfileMode != 11 || mLastData.Date <= 0)
+    if (masterMode != mmSerial || serialProfileMode != 11 || m_LastData.Date <= 0)
         return false;
-    if (cKeepAlive::SecondsBetween(mLastData, now) <= SilenceSeconds)
+    if (cKeepAlive::SecondsBetween(m_LastData, now) <= SilenceSeconds)
         return false;
-    return mLastReopen.Date <= 0 || cKeepAlive::SecondsBetween(mLastReopen, now) > SilenceSeconds;
+    return m_LastReopen.Date <= 0 || cKeepAlive::SecondsBetween(m_LastReopen, now) > SilenceSeconds;
 }

@@ -10,28 +10,28 @@
 #include "cqdDateFunctions.h"
 
 cCommandInterpreter::cCommandInterpreter(cNetworkMessenger &messenger)
-    : mMessenger(messenger)
+    : m_Messenger(messenger)
 {
 }
 
 cNetworkControl *cCommandInterpreter::Control() const
 {
-    return mMessenger.NetworkControl();
+    return m_Messenger.NetworkControl();
 }
 
 ISplitCollection *cCommandInterpreter::Splits() const
 {
-    return mMessenger.Splits();
+    return m_Messenger.Splits();
 }
 
 cSettings *cCommandInterpreter::Settings() const
 {
-    return mMessenger.Settings();
+    return m_Messenger.Settings();
 }
 
 bool cCommandInterpreter::Answer(const Request &request, const QString &message, bool AddToLog)
 {
-    return mMessenger.SendMessageToNetwork(message, request.Source, AddToLog);
+    return m_Messenger.SendMessageToNetwork(message, request.Source, AddToLog);
 }
 
 bool cCommandInterpreter::SourceIsSplit(const Request &request) const
@@ -128,7 +128,7 @@ bool cCommandInterpreter::ProcessMessage(const QString &MessageReference, const 
         return true;
     }
     if (strMessage != QLatin1String("?"))
-        mMessenger.AddToCommLog(QStringLiteral("PrcMsg:") + MessageReference + QLatin1Char(':') + strMessage);
+        m_Messenger.AddToCommLog(QStringLiteral("PrcMsg:") + MessageReference + QLatin1Char(':') + strMessage);
 
     if (strMessage.isEmpty())
         return false;
@@ -137,7 +137,7 @@ bool cCommandInterpreter::ProcessMessage(const QString &MessageReference, const 
         return true;
 
     const CommandMessage message(strMessage);
-    if (mMessenger.State().LoopDetected && !message.CommandIs({"CFG", "CONFIG", "GET"}))
+    if (m_Messenger.State().LoopDetected && !message.CommandIs({"CFG", "CONFIG", "GET"}))
         return false;
 
     const Request request{message, SourceReference, FailNotification};
@@ -154,7 +154,7 @@ void cCommandInterpreter::TakeKeepAliveAnswer(int32_t source)
 {
     if (source < 3)
         return;
-    ConnectionInfo *slot = mMessenger.State().Slot(source);
+    ConnectionInfo *slot = m_Messenger.State().Slot(source);
     if (!slot || slot->LastHealthSent.Date <= 0)
         return;
     slot->LastHealthReply = qdDateFunctions.NowSerialDate();
@@ -168,7 +168,7 @@ bool cCommandInterpreter::RelayToOtherConnections(const Request &request)
 {
     // The message as received, to every comm connection but its source; the
     // control server never gets a relay, and a relay is not logged.
-    mMessenger.Links().CommSend(request.Message.Message() + QStringLiteral("\r\n"), crAll, request.Source);
+    m_Messenger.Links().CommSend(request.Message.Message() + QStringLiteral("\r\n"), crAll, request.Source);
     return true;
 }
 
@@ -179,7 +179,7 @@ void cCommandInterpreter::RelayUpward(const Request &request)
         return;
     if (request.Source == crOnAirProgram || request.Source == crMasterLink)
         return;
-    mMessenger.SendMessageToMaster(request.Message.Message());
+    m_Messenger.SendMessageToMaster(request.Message.Message());
 }
 
 bool cCommandInterpreter::GateIsOpen(Gate gate) const
@@ -241,7 +241,7 @@ bool cCommandInterpreter::ReadGroup(const CommandMessage &message, int16_t *grou
 
 bool cCommandInterpreter::AnswerKeepAliveQuestion(const Request &request)
 {
-    return mMessenger.SendMessageToNetwork(QStringLiteral("*"), request.Source, false);
+    return m_Messenger.SendMessageToNetwork(QStringLiteral("*"), request.Source, false);
 }
 
 bool cCommandInterpreter::RelayDisplayMessage(const Request &request)
@@ -297,7 +297,7 @@ bool cCommandInterpreter::LogCue(const Request &request)
     const SerialDate date = ReadDate(request.Message.Item(0));
     if (!splits->BreakCueSD(date, true, false, false, true, request.Source, true))
         return false;
-    mMessenger.SendLogStatusToMaster();
+    m_Messenger.SendLogStatusToMaster();
     const bool skipPlayers = request.Message.HasItem(1)
                              && WireNumbers::LeadingNumberValue(request.Message.Item(1)) == 0.0;
     if (!skipPlayers)

@@ -50,10 +50,10 @@ public:
     // The window that reopens the links after a master change, shows a
     // detected loop and refreshes the master panel; null (tests, start-up)
     // means a master change clears the loop state itself and nothing is shown.
-    void SetWindow(INetworkMasterWindow *window) { mWindow = window; }
+    void SetWindow(INetworkMasterWindow *window) { m_Window = window; }
     // This machine's own numeric addresses, asked when a master change names
     // a target (default: the addresses of the network interfaces).
-    void SetMachineAddresses(std::function<QStringList()> addresses) { mMachineAddresses = std::move(addresses); }
+    void SetMachineAddresses(std::function<QStringList()> addresses) { m_MachineAddresses = std::move(addresses); }
 
     // Texts of the warning boxes.
     static const QString &SerialNotConfiguredText();
@@ -237,7 +237,7 @@ private:
     bool CartGroupPlayFailed(const Request &request);
     bool CartGroupCueFailed(const Request &request);
 
-    cNetworkMessenger &mMessenger;
-    INetworkMasterWindow *mWindow = nullptr;
-    std::function<QStringList()> mMachineAddresses;
+    cNetworkMessenger &m_Messenger;
+    INetworkMasterWindow *m_Window = nullptr;
+    std::function<QStringList()> m_MachineAddresses;
 };

@@ -81,7 +81,7 @@ bool cCommandInterpreter::HandleMasterChange(const Request &request)
             return false;
         const cSettings *settings = Settings();
         const SelfConnectCheck self(qdSystemFunctions.ComputerName(),
-                                    mMachineAddresses ? mMachineAddresses() : SelfConnectCheck::MachineAddresses(),
+                                    m_MachineAddresses ? m_MachineAddresses() : SelfConnectCheck::MachineAddresses(),
                                     control->SlaveConnectionPort, settings ? settings->GUID : QString());
         if (self.IsOwnTarget(address))
             return false;
@@ -129,10 +129,10 @@ bool cCommandInterpreter::HandleMasterChange(const Request &request)
     }
 
     control->WriteSettings(QString());
-    if (mWindow)
-        return mWindow->InitialiseNetworkSockets();
+    if (m_Window)
+        return m_Window->InitialiseNetworkSockets();
     // Without the window no link can be reopened; the loop state ends all the same.
-    mMessenger.State().LoopDetected = false;
+    m_Messenger.State().LoopDetected = false;
     return true;
 }
 
@@ -142,7 +142,7 @@ bool cCommandInterpreter::HandleMasterChange(const Request &request)
 bool cCommandInterpreter::TakeSplitCounts(const Request &request)
 {
     const CommandMessage &message = request.Message;
-    if (ConnectionInfo *slot = request.Source > 0 ? mMessenger.State().Slot(request.Source) : nullptr) {
+    if (ConnectionInfo *slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr) {
         if (message.HasItem(1)) {
             if (const std::optional<int16_t> splits = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(1))))
                 slot->NumberSplits = *splits;
@@ -156,9 +156,9 @@ bool cCommandInterpreter::TakeSplitCounts(const Request &request)
         if (const std::optional<int16_t> count = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(1))))
             splits->SetSplitNumberSplits(request.Source, *count);
     }
-    mMessenger.SendSplitCountsToMaster();
-    if (mWindow)
-        mWindow->UpdateNetMasterCaption();
+    m_Messenger.SendSplitCountsToMaster();
+    if (m_Window)
+        m_Window->UpdateNetMasterCaption();
     return true;
 }
 
@@ -171,7 +171,7 @@ bool cCommandInterpreter::TakeSplitNames(const Request &request)
         splits->SetSplitName(request.Source, names.join(QLatin1Char('+')));
         splits->SetSplitNumberSplits(request.Source, int16_t(qMin<qsizetype>(names.size(), INT16_MAX)));
     }
-    mMessenger.SendSplitNamesToMaster();
+    m_Messenger.SendSplitNamesToMaster();
     return true;
 }
 
@@ -180,7 +180,7 @@ bool cCommandInterpreter::TakeSplitNames(const Request &request)
 
 bool cCommandInterpreter::TakeSlaveGUIDs(const Request &request)
 {
-    ConnectionInfo *slot = request.Source > 0 ? mMessenger.State().Slot(request.Source) : nullptr;
+    ConnectionInfo *slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr;
     if (!slot || !slot->IsNetworkPeer)
         return false;
     const QString guids = request.Message.Item(1);
@@ -191,12 +191,12 @@ bool cCommandInterpreter::TakeSlaveGUIDs(const Request &request)
     // An empty GUID of our own would be found in any text: it finds nothing.
     if (!own.isEmpty() && guids.contains(own, Qt::CaseInsensitive)) {
         const QString remoteName = slot->RemoteName;
-        mMessenger.State().LoopDetected = true;
-        if (mWindow)
-            mWindow->ShowLoopDetected();
+        m_Messenger.State().LoopDetected = true;
+        if (m_Window)
+            m_Window->ShowLoopDetected();
         ShowWarning(LoopDetectedText(remoteName));
         return true;
     }
-    mMessenger.SendSplitCountsToMaster();
+    m_Messenger.SendSplitCountsToMaster();
     return true;
 }

@@ -145,7 +145,7 @@ bool cCommandInterpreter::AnswerTime(const Request &request)
 
 bool cCommandInterpreter::AnswerNetMasterConfig(const Request &request)
 {
-    return mMessenger.SendNetMasterConfig(request.Source);
+    return m_Messenger.SendNetMasterConfig(request.Source);
 }
 
 bool cCommandInterpreter::AnswerSplitCount(const Request &request)
@@ -159,8 +159,8 @@ bool cCommandInterpreter::AnswerSplitCount(const Request &request)
 bool cCommandInterpreter::AnswerSplitCountAll(const Request &request)
 {
     return Answer(request, QStringLiteral("SET SPLITS COUNTALL,%1,%2")
-                               .arg(mMessenger.GetNumberSplitsConnected(true))
-                               .arg(mMessenger.GetNumberSlavesConnected()));
+                               .arg(m_Messenger.GetNumberSplitsConnected(true))
+                               .arg(m_Messenger.GetNumberSlavesConnected()));
 }
 
 bool cCommandInterpreter::AnswerSplitNames(const Request &request)
@@ -184,7 +184,7 @@ bool cCommandInterpreter::AnswerLogTime(const Request &request)
 
 bool cCommandInterpreter::AnswerLogStatus(const Request &request)
 {
-    return mMessenger.SendLogStatus(request.Source);
+    return m_Messenger.SendLogStatus(request.Source);
 }
 
 bool cCommandInterpreter::AnswerCurrentItems(const Request &request)
@@ -269,7 +269,7 @@ bool cCommandInterpreter::AnswerBreakLengthsRange(const Request &request)
 
 bool cCommandInterpreter::AnswerCartGroupStatus(const Request &request)
 {
-    return mMessenger.SendCartGroupStatus(request.Source);
+    return m_Messenger.SendCartGroupStatus(request.Source);
 }
 
 bool cCommandInterpreter::AnswerEachCartGroup(const Request &request)

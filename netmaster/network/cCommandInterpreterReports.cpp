@@ -140,7 +140,7 @@ bool cCommandInterpreter::TakeCartGroupList(const Request &request)
             splits->SetCartGroupInfo(request.Source, *group, title, shortest, longest, priority);
         }
     }
-    mMessenger.SendMessageToMaster(QStringLiteral("CG EDITED"));
+    m_Messenger.SendMessageToMaster(QStringLiteral("CG EDITED"));
     return true;
 }
 
@@ -185,7 +185,7 @@ bool cCommandInterpreter::TakeRangeList(const Request &request)
         }
     }
     if (changed)
-        mMessenger.SendMessageToMaster(QStringLiteral("CGR EDITED"));
+        m_Messenger.SendMessageToMaster(QStringLiteral("CGR EDITED"));
     return true;
 }
 

@@ -45,33 +45,33 @@ QString DefaultVersion()
 } // namespace
 
 cConnections::cConnections(NetworkMasterState &state, cNetworkMessenger &messenger, ICommConnections &comm)
-    : mState(state)
-    , mMessenger(messenger)
-    , mComm(comm)
-    , mAppName(Handshake::OwnAppName())
-    , mVersion(DefaultVersion())
-    , mClock([] { return QDateTime::currentDateTime(); })
+    : m_State(state)
+    , m_Messenger(messenger)
+    , m_Comm(comm)
+    , m_AppName(Handshake::OwnAppName())
+    , m_Version(DefaultVersion())
+    , m_Clock([] { return QDateTime::currentDateTime(); })
 {
 }
 
 void cConnections::SetIdentity(const QString &appName, const QString &version)
 {
-    mAppName = appName;
-    mVersion = Handshake::VersionText(version);
+    m_AppName = appName;
+    m_Version = Handshake::VersionText(version);
 }
 
 QString cConnections::HandshakeMessage() const
 {
     Handshake own;
-    own.AppName = mAppName;
-    own.Version = mVersion;
-    own.GUID = mMessenger.Settings() ? mMessenger.Settings()->GUID : QString();
+    own.AppName = m_AppName;
+    own.Version = m_Version;
+    own.GUID = m_Messenger.Settings() ? m_Messenger.Settings()->GUID : QString();
     return own.Message();
 }
 
 QString cConnections::Tag(int32_t reference) const
 {
-    const ConnectionInfo *slot = mState.Slot(reference);
+    const ConnectionInfo *slot = m_State.Slot(reference);
     const QString name = slot && !slot->RemoteName.isEmpty() ? slot->RemoteName
                                                              : cNetworkMessenger::FormatReference(reference);
     return QStringLiteral("[F:") + name + QLatin1Char(']');
@@ -79,15 +79,15 @@ QString cConnections::Tag(int32_t reference) const
 
 void cConnections::UpdateCaption()
 {
-    if (mWindow)
-        mWindow->UpdateNetMasterCaption();
+    if (m_Window)
+        m_Window->UpdateNetMasterCaption();
 }
 
 LineFramer &cConnections::FramerOf(int32_t reference)
 {
-    auto it = mFramers.find(reference);
-    if (it == mFramers.end()) {
-        it = mFramers.emplace(reference, LineFramer()).first;
+    auto it = m_Framers.find(reference);
+    if (it == m_Framers.end()) {
+        it = m_Framers.emplace(reference, LineFramer()).first;
         it->second.SetOverflowNotice([reference](const std::string &text) {
             WriteDebug(QStringLiteral("Connection %1: ").arg(cNetworkMessenger::FormatReference(reference))
                        + QString::fromStdString(text));
@@ -100,13 +100,13 @@ void cConnections::AddHistory(ConnectionInfo &slot, const QString &text, bool re
 {
     // One command fanned out to every split makes a burst of entries within
     // the same second: the date text is made once per second.
-    const QDateTime now = mClock();
+    const QDateTime now = m_Clock();
     const qint64 second = now.toSecsSinceEpoch();
-    if (second != mStampSecond || mStamp.isEmpty()) {
-        mStampSecond = second;
-        mStamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+    if (second != m_StampSecond || m_Stamp.isEmpty()) {
+        m_StampSecond = second;
+        m_Stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
     }
-    slot.History += mStamp + (received ? QStringLiteral("<-") : QStringLiteral("->")) + text;
+    slot.History += m_Stamp + (received ? QStringLiteral("<-") : QStringLiteral("->")) + text;
     if (slot.History.size() <= HistoryLimit)
         return;
     slot.History = slot.History.right(HistoryLimit);
@@ -126,34 +126,34 @@ void cConnections::AddHistory(ConnectionInfo &slot, const QString &text, bool re
 void cConnections::ConnectionAccepted(int32_t Index, const QString &RemoteName)
 {
     const int32_t reference = Index + 2;
-    mState.GrowTo(reference);
-    mState.Slot(reference)->RemoteName = RemoteName;
+    m_State.GrowTo(reference);
+    m_State.Slot(reference)->RemoteName = RemoteName;
     FramerOf(reference).Reset();
 
-    mMessenger.SendMessageToNetwork(HandshakeMessage(), reference, true);
+    m_Messenger.SendMessageToNetwork(HandshakeMessage(), reference, true);
     const QString name = RemoteName.isEmpty() ? cNetworkMessenger::FormatReference(reference) : RemoteName;
-    mMessenger.AddToCommLog(QStringLiteral("NewCon:[I:") + name + QLatin1Char(']'));
+    m_Messenger.AddToCommLog(QStringLiteral("NewCon:[I:") + name + QLatin1Char(']'));
     UpdateCaption();
-    mMessenger.SendNetMasterConfig(reference);
+    m_Messenger.SendNetMasterConfig(reference);
 }
 
 void cConnections::DataReceived(const QString &Data, int32_t Reference)
 {
     if (Reference < 0)
         return;
-    mState.GrowTo(Reference);
+    m_State.GrowTo(Reference);
     LineFramer &framer = FramerOf(Reference);
     const std::vector<std::string> lines = framer.Push(Data.toStdString());
-    if (ConnectionInfo *slot = mState.Slot(Reference))
+    if (ConnectionInfo *slot = m_State.Slot(Reference))
         slot->ReceiveBuffer = QString::fromStdString(framer.Pending());
 
     for (const std::string &raw : lines) {
         // Nothing that came with a refused master's handshake is taken.
-        if (Reference == 2 && mMasterRefused)
+        if (Reference == 2 && m_MasterRefused)
             break;
         const QString line = QString::fromStdString(raw);
         // The table may have grown inside the previous line's handling.
-        if (ConnectionInfo *slot = mState.Slot(Reference))
+        if (ConnectionInfo *slot = m_State.Slot(Reference))
             AddHistory(*slot, line + kLineEnd, true);
         HandleLine(Reference, line);
     }
@@ -166,42 +166,42 @@ void cConnections::HandleLine(int32_t reference, const QString &line)
     const QString firstWord = (blank < 0 ? line : line.left(blank)).toUpper();
 
     if (firstWord == QLatin1String("+SUCCESS") || firstWord == QLatin1String("+OK")) {
-        mMessenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
+        m_Messenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
         return;
     }
     if (firstWord == QLatin1String("+FAILED") || firstWord == QLatin1String("+FAIL")) {
-        mMessenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
+        m_Messenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
         const QString failed = blank < 0 ? QString() : line.mid(blank + 1).trimmed();
-        if (!failed.isEmpty() && mInterpreter)
-            mInterpreter->ProcessMessage(tag + QStringLiteral("(FAIL)"), failed, true, reference, true);
+        if (!failed.isEmpty() && m_Interpreter)
+            m_Interpreter->ProcessMessage(tag + QStringLiteral("(FAIL)"), failed, true, reference, true);
         return;
     }
     if (firstWord == QLatin1String("+CONNECTED")) {
-        mMessenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
+        m_Messenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
         HandshakeReceived(reference, line);
         return;
     }
-    const bool handled = mInterpreter && mInterpreter->ProcessMessage(tag, line, true, reference, false);
+    const bool handled = m_Interpreter && m_Interpreter->ProcessMessage(tag, line, true, reference, false);
     if (!handled)
-        mMessenger.SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, true);
+        m_Messenger.SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, true);
 }
 
 bool cConnections::IsOwnGUID(const QString &guid) const
 {
-    const cSettings *settings = mMessenger.Settings();
+    const cSettings *settings = m_Messenger.Settings();
     return settings && SelfConnectCheck(QString(), QStringList(), 0, settings->GUID).IsOwnGUID(guid);
 }
 
 void cConnections::RefuseOwnMaster()
 {
-    mMasterRefused = true;
-    mState.HasMaster = false;
+    m_MasterRefused = true;
+    m_State.HasMaster = false;
     WriteDebug(QStringLiteral("The master on the client link answered with this network master's own GUID: "
                               "it is this network master itself; the link is closed and not connected again "
                               "until the links are reopened"));
-    mComm.CloseConnection(2);
-    if (mOwnMasterHandler)
-        mOwnMasterHandler();
+    m_Comm.CloseConnection(2);
+    if (m_OwnMasterHandler)
+        m_OwnMasterHandler();
     UpdateCaption();
 }
 
@@ -215,7 +215,7 @@ void cConnections::HandshakeReceived(int32_t reference, const QString &line)
     QString remoteName;
     bool becomesSplit = false;
     {
-        ConnectionInfo *slot = mState.Slot(reference);
+        ConnectionInfo *slot = m_State.Slot(reference);
         if (!slot)
             return;
         slot->AppName = peer.AppName;
@@ -238,43 +238,43 @@ void cConnections::HandshakeReceived(int32_t reference, const QString &line)
         // a stale connection of this peer: close it, the new one takes over.
         const QString guid = peer.GUID.trimmed();
         if (!guid.isEmpty()) {
-            for (int32_t other = 3; other <= mState.HighestReference(); ++other) {
-                ConnectionInfo *slot = mState.Slot(other);
+            for (int32_t other = 3; other <= m_State.HighestReference(); ++other) {
+                ConnectionInfo *slot = m_State.Slot(other);
                 if (other == reference || slot->GUID.trimmed().compare(guid, Qt::CaseInsensitive) != 0)
                     continue;
                 WriteDebug(QStringLiteral("Handshake on %1 carries the GUID of connection %2: closing %2")
                                .arg(cNetworkMessenger::FormatReference(reference),
                                     cNetworkMessenger::FormatReference(other)));
                 slot->GUID.clear();
-                mComm.CloseConnection(other);
+                m_Comm.CloseConnection(other);
             }
         }
         // A peer that shakes hands again on its connection stays one split.
-        const ISplitCollection *splits = mMessenger.Splits();
-        if (mMembership && !(splits && splits->HasSplitOnCommRef(reference))) {
-            mMembership->AddSplit(reference, remoteName, remoteName);
+        const ISplitCollection *splits = m_Messenger.Splits();
+        if (m_Membership && !(splits && splits->HasSplitOnCommRef(reference))) {
+            m_Membership->AddSplit(reference, remoteName, remoteName);
             for (const char *question : kFirstQuestions)
-                mMessenger.SendMessageToNetwork(QLatin1String(question), reference, true);
+                m_Messenger.SendMessageToNetwork(QLatin1String(question), reference, true);
         }
     }
 
-    mMessenger.SendSplitCountsToMaster();
+    m_Messenger.SendSplitCountsToMaster();
     UpdateCaption();
-    if (mMembership)
-        mMembership->SetSplitIdentity(reference, remoteName, remoteName);
+    if (m_Membership)
+        m_Membership->SetSplitIdentity(reference, remoteName, remoteName);
 }
 
 void cConnections::DataSent(const QString &Data, int32_t Reference)
 {
     if (Reference < 3)
         return;
-    mState.GrowTo(Reference);
-    AddHistory(*mState.Slot(Reference), Data, false);
+    m_State.GrowTo(Reference);
+    AddHistory(*m_State.Slot(Reference), Data, false);
 }
 
 void cConnections::ResetSlot(int32_t reference)
 {
-    if (ConnectionInfo *slot = mState.Slot(reference))
+    if (ConnectionInfo *slot = m_State.Slot(reference))
         *slot = ConnectionInfo();
     FramerOf(reference).Reset();
 }
@@ -282,42 +282,42 @@ void cConnections::ResetSlot(int32_t reference)
 void cConnections::ConnectionClosed(int32_t Index)
 {
     const int32_t reference = Index + 2;
-    mState.GrowTo(reference);
-    if (mMembership)
-        mMembership->ConnectionClosed(reference);
+    m_State.GrowTo(reference);
+    if (m_Membership)
+        m_Membership->ConnectionClosed(reference);
 
-    const ConnectionInfo *slot = mState.Slot(reference);
+    const ConnectionInfo *slot = m_State.Slot(reference);
     const bool wasPeer = slot->IsNetworkPeer;
     const bool hadCounts = slot->NumberSlaves > 0 || slot->NumberSplits > 0;
     ResetSlot(reference);
 
     if (hadCounts)
-        mMessenger.SendSplitCountsToMaster();
-    if (wasPeer && mMessenger.GetNumberSlavesConnected() == 0) {
-        mMessenger.SendMessageToMaster(QStringLiteral("CG EDITED"));
-        if (mMembership)
-            mMembership->NotifyMasterBreaksChanged();
+        m_Messenger.SendSplitCountsToMaster();
+    if (wasPeer && m_Messenger.GetNumberSlavesConnected() == 0) {
+        m_Messenger.SendMessageToMaster(QStringLiteral("CG EDITED"));
+        if (m_Membership)
+            m_Membership->NotifyMasterBreaksChanged();
     }
     UpdateCaption();
 }
 
 void cConnections::LinkConnected()
 {
-    mMasterRefused = false;
-    mState.GrowTo(2);
+    m_MasterRefused = false;
+    m_State.GrowTo(2);
     FramerOf(2).Reset();
-    mMessenger.SendMessageToNetwork(HandshakeMessage(), 2, true);
-    mState.HasMaster = true;
-    mMessenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), 2, true);
+    m_Messenger.SendMessageToNetwork(HandshakeMessage(), 2, true);
+    m_State.HasMaster = true;
+    m_Messenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), 2, true);
     UpdateCaption();
-    mMessenger.SendNetMasterConfig(0);
+    m_Messenger.SendNetMasterConfig(0);
 }
 
 void cConnections::LinkClosed()
 {
-    mState.HasMaster = false;
-    if (mMembership)
-        mMembership->ConnectionClosed(2);
+    m_State.HasMaster = false;
+    if (m_Membership)
+        m_Membership->ConnectionClosed(2);
     UpdateCaption();
 }
 
@@ -325,46 +325,46 @@ void cConnections::LinkClosed()
 
 void cConnections::NetControlGranted(const ClientTexts *client)
 {
-    mState.HasMaster = true;
-    mMessenger.AddToCommLog(ClientLogText("Granted", client, "  "));
-    mMessenger.SendSplitCountsToMaster();
+    m_State.HasMaster = true;
+    m_Messenger.AddToCommLog(ClientLogText("Granted", client, "  "));
+    m_Messenger.SendSplitCountsToMaster();
     UpdateCaption();
-    mMessenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), -1, true);
+    m_Messenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), -1, true);
 }
 
 void cConnections::NetControlDenied(const ClientTexts *client)
 {
-    mMessenger.AddToCommLog(ClientLogText("Denied", client));
+    m_Messenger.AddToCommLog(ClientLogText("Denied", client));
     UpdateCaption();
 }
 
 void cConnections::NetControlEnded(const ClientTexts *client)
 {
-    mMessenger.AddToCommLog(ClientLogText("Ended", client));
-    if (ISplitCollection *splits = mMessenger.Splits())
+    m_Messenger.AddToCommLog(ClientLogText("Ended", client));
+    if (ISplitCollection *splits = m_Messenger.Splits())
         splits->CartGroupDumpAllCued(true, -1);
-    if (mMembership)
-        mMembership->ConnectionClosed(-1);
-    mState.HasMaster = false;
+    if (m_Membership)
+        m_Membership->ConnectionClosed(-1);
+    m_State.HasMaster = false;
     UpdateCaption();
 }
 
 void cConnections::MessageReceived(const QString &Text)
 {
-    if (mInterpreter)
-        mInterpreter->ProcessMessage(QStringLiteral("[F:Velmar]"), Text, true, -1, false);
+    if (m_Interpreter)
+        m_Interpreter->ProcessMessage(QStringLiteral("[F:Velmar]"), Text, true, -1, false);
 }
 
 QString cConnections::StatusText() const
 {
-    const ISplitCollection *splits = mMessenger.Splits();
+    const ISplitCollection *splits = m_Messenger.Splits();
     const int16_t count = splits ? splits->NumberSplits() : 0;
     QString text = QStringLiteral("-Number Splits : ") + QString::number(count) + kLineEnd;
     for (int16_t i = 1; i <= count; ++i) {
         text += QStringLiteral("-Split ") + QString::number(i) + QStringLiteral(" - ") + kLineEnd;
         text += QStringLiteral("-Service Name       : ") + splits->SplitName(i) + kLineEnd;
     }
-    text += QStringLiteral("-Number Slaves      : ") + QString::number(mComm.ConnectionCount()) + kLineEnd;
+    text += QStringLiteral("-Number Slaves      : ") + QString::number(m_Comm.ConnectionCount()) + kLineEnd;
     return text;
 }
 
@@ -374,17 +374,17 @@ ConnectionInfo cConnections::GetConnectionInfo(int32_t Reference) const
 {
     if (Reference < 1)
         return ConnectionInfo();
-    const ConnectionInfo *slot = mState.Slot(Reference);
+    const ConnectionInfo *slot = m_State.Slot(Reference);
     return slot ? *slot : ConnectionInfo();
 }
 
 int32_t cConnections::GetHighestConnectionReference() const
 {
-    return mState.HighestReference();
+    return m_State.HighestReference();
 }
 
 void cConnections::Clear()
 {
-    mState.Connections = ConnectionTable(1);
-    mFramers.clear();
+    m_State.Connections = ConnectionTable(1);
+    m_Framers.clear();
 }

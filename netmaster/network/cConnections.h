@@ -51,17 +51,17 @@ public:
 
     cConnections(NetworkMasterState &state, cNetworkMessenger &messenger, ICommConnections &comm);
 
-    void SetInterpreter(cCommandInterpreter *interpreter) { mInterpreter = interpreter; }
-    void SetMembership(ISplitMembership *membership) { mMembership = membership; }
-    void SetWindow(INetworkMasterWindow *window) { mWindow = window; }
+    void SetInterpreter(cCommandInterpreter *interpreter) { m_Interpreter = interpreter; }
+    void SetMembership(ISplitMembership *membership) { m_Membership = membership; }
+    void SetWindow(INetworkMasterWindow *window) { m_Window = window; }
     // The name and version this network master gives in its handshake
     // (the GUID comes from the profile settings).
     void SetIdentity(const QString &appName, const QString &version);
     // The time of history entries (tests).
-    void SetClock(std::function<QDateTime()> clock) { mClock = std::move(clock); }
+    void SetClock(std::function<QDateTime()> clock) { m_Clock = std::move(clock); }
     // Called when the client link was refused because its master is this
     // network master itself (the network master stops the link's retries).
-    void SetOwnMasterHandler(std::function<void()> handler) { mOwnMasterHandler = std::move(handler); }
+    void SetOwnMasterHandler(std::function<void()> handler) { m_OwnMasterHandler = std::move(handler); }
 
     // The handshake this network master sends.
     QString HandshakeMessage() const;
@@ -108,18 +108,18 @@ private:
     LineFramer &FramerOf(int32_t reference);
     void UpdateCaption();
 
-    NetworkMasterState &mState;
-    cNetworkMessenger &mMessenger;
-    ICommConnections &mComm;
-    cCommandInterpreter *mInterpreter = nullptr;
-    ISplitMembership *mMembership = nullptr;
-    INetworkMasterWindow *mWindow = nullptr;
-    QString mAppName;
-    QString mVersion;
-    std::function<QDateTime()> mClock;
-    std::function<void()> mOwnMasterHandler;
-    bool mMasterRefused = false;            // the client link is being closed as this network master itself
-    std::map<int32_t, LineFramer> mFramers; // by reference
-    qint64 mStampSecond = 0;                // second of mStamp
-    QString mStamp;                         // date text of history entries, blank included
+    NetworkMasterState &m_State;
+    cNetworkMessenger &m_Messenger;
+    ICommConnections &m_Comm;
+    cCommandInterpreter *m_Interpreter = nullptr;
+    ISplitMembership *m_Membership = nullptr;
+    INetworkMasterWindow *m_Window = nullptr;
+    QString m_AppName;
+    QString m_Version;
+    std::function<QDateTime()> m_Clock;
+    std::function<void()> m_OwnMasterHandler;
+    bool m_MasterRefused = false;            // the client link is being closed as this network master itself
+    std::map<int32_t, LineFramer> m_Framers; // by reference
+    qint64 m_StampSecond = 0;                // second of m_Stamp
+    QString m_Stamp;                         // date text of history entries, blank included
 };

@@ -9,9 +9,9 @@
 #include <limits>
 
 cKeepAlive::cKeepAlive(NetworkMasterState &state, cNetworkMessenger &messenger)
-    : mState(state)
-    , mMessenger(messenger)
-    , mClock([] { return qdDateFunctions.NowSerialDate(); })
+    : m_State(state)
+    , m_Messenger(messenger)
+    , m_Clock([] { return qdDateFunctions.NowSerialDate(); })
 {
 }
 
@@ -22,16 +22,16 @@ double cKeepAlive::SecondsBetween(const SerialDate &from, const SerialDate &to)
 
 void cKeepAlive::Tick()
 {
-    const SerialDate now = mClock();
-    for (int32_t reference = 3; reference <= mState.HighestReference(); ++reference) {
-        ConnectionInfo *slot = mState.Slot(reference);
+    const SerialDate now = m_Clock();
+    for (int32_t reference = 3; reference <= m_State.HighestReference(); ++reference) {
+        ConnectionInfo *slot = m_State.Slot(reference);
         if (!slot->IsNetworkPeer)
             continue;
         const bool everAsked = slot->LastHealthSent.Date > 0;
         if (everAsked && SecondsBetween(slot->LastHealthSent, now) < QuestionIntervalSeconds)
             continue;
         if (slot->NumHealthPending > 0) {
-            if (ISplitCollection *splits = mMessenger.Splits())
+            if (ISplitCollection *splits = m_Messenger.Splits())
                 splits->SetSplitHealth(reference, GradeSplitHealth(slot->NumHealthPending));
         }
         // A peer that never answers stays counted at the top: the 16-bit
@@ -39,6 +39,6 @@ void cKeepAlive::Tick()
         if (slot->NumHealthPending < std::numeric_limits<int16_t>::max())
             ++slot->NumHealthPending;
         slot->LastHealthSent = now;
-        mMessenger.SendMessageToNetwork(QStringLiteral("?"), reference, false);
+        m_Messenger.SendMessageToNetwork(QStringLiteral("?"), reference, false);
     }
 }

@@ -25,8 +25,8 @@ public:
     cKeepAlive(NetworkMasterState &state, cNetworkMessenger &messenger);
 
     // Now as a SerialDate (tests step it by hand).
-    void SetClock(std::function<SerialDate()> clock) { mClock = std::move(clock); }
-    SerialDate Now() const { return mClock(); }
+    void SetClock(std::function<SerialDate()> clock) { m_Clock = std::move(clock); }
+    SerialDate Now() const { return m_Clock(); }
 
     // One tick: grades and asks every peer that is due.
     void Tick();
@@ -35,7 +35,7 @@ public:
     static double SecondsBetween(const SerialDate &from, const SerialDate &to);
 
 private:
-    NetworkMasterState &mState;
-    cNetworkMessenger &mMessenger;
-    std::function<SerialDate()> mClock;
+    NetworkMasterState &m_State;
+    cNetworkMessenger &m_Messenger;
+    std::function<SerialDate()> m_Clock;
 };

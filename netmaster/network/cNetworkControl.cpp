@@ -31,11 +31,11 @@ QString FlagText(bool value)
 class SettingsWriter
 {
 public:
-    explicit SettingsWriter(QString file) : mFile(std::move(file)) {}
+    explicit SettingsWriter(QString file) : m_File(std::move(file)) {}
 
     void Text(const QString &section, const QString &key, const QString &value)
     {
-        if (!::IniFile::WriteString(mFile, section, key, value))
+        if (!::IniFile::WriteString(m_File, section, key, value))
             Failed(section, key);
     }
     void Number(const QString &section, const QString &key, int32_t value) { Text(section, key, QString::number(value)); }
@@ -43,21 +43,21 @@ public:
     // Removed when the value equals its default.
     void Value(const QString &section, const QString &key, const QString &value, const QString &defaultValue)
     {
-        if (WriteIniValue(section, key, value, mFile, defaultValue) == 0)
+        if (WriteIniValue(section, key, value, m_File, defaultValue) == 0)
             Failed(section, key);
     }
-    bool AllWritten() const { return mAllWritten; }
+    bool AllWritten() const { return m_AllWritten; }
 
 private:
     void Failed(const QString &section, const QString &key)
     {
-        if (mAllWritten)
-            WriteDebug(QStringLiteral("cNetworkControl.WriteSettings: [%1] %2 not stored in %3").arg(section, key, mFile));
-        mAllWritten = false;
+        if (m_AllWritten)
+            WriteDebug(QStringLiteral("cNetworkControl.WriteSettings: [%1] %2 not stored in %3").arg(section, key, m_File));
+        m_AllWritten = false;
     }
 
-    QString mFile;
-    bool mAllWritten = true;
+    QString m_File;
+    bool m_AllWritten = true;
 };
 
 } // namespace
@@ -66,7 +66,7 @@ cNetworkControl::cNetworkControl(QObject *parent)
     : QObject(parent)
     , ZorbaneFileSource(std::make_unique<cZorbaneFileSource>())
 {
-    mIgnoreSections.resize(1); // index 0 is never used
+    m_IgnoreSections.resize(1); // index 0 is never used
 }
 
 cNetworkControl::~cNetworkControl() = default;
@@ -89,7 +89,7 @@ QString cNetworkControl::SerialProfileFolderOf(const QString &Profilename)
 
 QString cNetworkControl::SerialProfileFolder() const
 {
-    return mProfileName.isEmpty() ? QString() : SerialProfileFolderOf(mProfileName);
+    return m_ProfileName.isEmpty() ? QString() : SerialProfileFolderOf(m_ProfileName);
 }
 
 bool cNetworkControl::ReadSettings(const QString &Profilename)
@@ -99,13 +99,13 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
     const QString path = SettingsFilePath(Profilename);
     if (path.isEmpty())
         return false;
-    mProfileName = Profilename;
-    mIniFile = path;
+    m_ProfileName = Profilename;
+    m_IniFile = path;
     const QString folder = SerialProfileFolderOf(Profilename);
     if (!qdFileFunctions.CreateFolder(folder))
         WriteDebug(QStringLiteral("cNetworkControl.ReadSettings: cannot create ") + folder);
 
-    const QString &f = mIniFile;
+    const QString &f = m_IniFile;
     auto text = [&f](const QString &section, const QString &key, const QString &def) {
         return ::IniFile::ReadString(f, section, key, def);
     };
@@ -120,11 +120,11 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
     RespondLogOtherCommands = number(kNetwork, QStringLiteral("RespondLogOtherCommands"), 1) != 0;
     SendPlayFromHardware = number(kNetwork, QStringLiteral("SendPlayFromHardware"), 0) != 0;
     for (int i = 1; i <= kMasterPresets; ++i)
-        mPresets[i].Address = text(kNetwork, QStringLiteral("MasterHWBCDAddress%1").arg(i), QString());
+        m_Presets[i].Address = text(kNetwork, QStringLiteral("MasterHWBCDAddress%1").arg(i), QString());
     for (int i = 1; i <= kMasterPresets; ++i)
-        mPresets[i].Mode = number(kNetwork, QStringLiteral("MasterHWBCDMode%1").arg(i), 0);
+        m_Presets[i].Mode = number(kNetwork, QStringLiteral("MasterHWBCDMode%1").arg(i), 0);
     for (int i = 1; i <= kMasterPresets; ++i)
-        mPresets[i].ZorbaneSource = text(kNetwork, QStringLiteral("MasterHWBCDZorbaneSource%1").arg(i), QString());
+        m_Presets[i].ZorbaneSource = text(kNetwork, QStringLiteral("MasterHWBCDZorbaneSource%1").arg(i), QString());
     MasterAddress = text(kNetwork, QStringLiteral("MasterAddress"), QString());
     MasterVelmarControlPort = number(kNetwork, QStringLiteral("MasterVelmarControlPort"), 6969);
     MasterMode = number(kNetwork, QStringLiteral("MasterMode"), 0);
@@ -157,22 +157,22 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
 
 bool cNetworkControl::WriteSettings(const QString &Profilename)
 {
-    const QString name = Profilename.isEmpty() ? mProfileName : Profilename;
+    const QString name = Profilename.isEmpty() ? m_ProfileName : Profilename;
     if (name.isEmpty())
         return false;
     const QString path = SettingsFilePath(name);
     if (path.isEmpty())
         return false;
-    mIniFile = path;
+    m_IniFile = path;
     if (!qdFileFunctions.CreateFolder(SerialProfileFolderOf(name)))
         return false;
 
-    SettingsWriter w(mIniFile);
+    SettingsWriter w(m_IniFile);
     for (int i = 1; i <= kMasterPresets; ++i) {
-        w.Value(kNetwork, QStringLiteral("MasterHWBCDAddress%1").arg(i), mPresets[i].Address, QString());
-        w.Value(kNetwork, QStringLiteral("MasterHWBCDMode%1").arg(i), QString::number(mPresets[i].Mode),
+        w.Value(kNetwork, QStringLiteral("MasterHWBCDAddress%1").arg(i), m_Presets[i].Address, QString());
+        w.Value(kNetwork, QStringLiteral("MasterHWBCDMode%1").arg(i), QString::number(m_Presets[i].Mode),
                 QStringLiteral("0"));
-        w.Value(kNetwork, QStringLiteral("MasterHWBCDZorbaneSource%1").arg(i), mPresets[i].ZorbaneSource, QString());
+        w.Value(kNetwork, QStringLiteral("MasterHWBCDZorbaneSource%1").arg(i), m_Presets[i].ZorbaneSource, QString());
     }
     w.Text(kNetwork, QStringLiteral("MasterAddress"), MasterAddress);
     w.Number(kNetwork, QStringLiteral("MasterVelmarControlPort"), MasterVelmarControlPort);
@@ -228,7 +228,7 @@ bool cNetworkControl::ReadSerialProfile(const QString &ProfileFileName)
         sections[i]->ReadFromConfigFile(ProfileFileName, QStringLiteral("Logging"),
                                         QStringLiteral("IgnoreSection") + QString::number(i));
     }
-    mIgnoreSections = std::move(sections);
+    m_IgnoreSections = std::move(sections);
 
     ZorbaneFileSource->ReadFromConfigFile(ProfileFileName);
 
@@ -242,8 +242,8 @@ bool cNetworkControl::ReadSerialProfile(const QString &ProfileFileName)
 QString cNetworkControl::SerialProcessString(const QString &message) const
 {
     QString text = message;
-    for (size_t i = 1; i < mIgnoreSections.size(); ++i) {
-        cTextField *section = mIgnoreSections[i].get(); // GetField keeps its last positions
+    for (size_t i = 1; i < m_IgnoreSections.size(); ++i) {
+        cTextField *section = m_IgnoreSections[i].get(); // GetField keeps its last positions
         if (!section || !section->HasSettings())
             continue;
         const QString field = section->GetField(text, QString());
@@ -255,7 +255,7 @@ QString cNetworkControl::SerialProcessString(const QString &message) const
 
 void cNetworkControl::ApplyPreset(int index)
 {
-    const MasterPreset &preset = mPresets[index];
+    const MasterPreset &preset = m_Presets[index];
     MasterMode = preset.Mode;
     if (preset.Mode == mmNetworkMaster) {
         MasterAddress = preset.Address;
@@ -293,7 +293,7 @@ bool cNetworkControl::CheckHardwareNMBCD()
     }
     if (bit == 0 || preset <= 0 || preset > kMasterPresets)
         return false;
-    if (mPresets[preset].Mode <= 0) {
+    if (m_Presets[preset].Mode <= 0) {
         MasterAddress.clear();
         MasterMode = mmNone;
     } else {
@@ -307,9 +307,9 @@ bool cNetworkControl::CheckHardwareNMBCD()
 bool cNetworkControl::SetMasterByName(const QString &MasterName)
 {
     for (int i = 1; i <= kMasterPresets; ++i) {
-        if (mPresets[i].Mode <= 0)
+        if (m_Presets[i].Mode <= 0)
             continue;
-        if (mPresets[i].Address.compare(MasterName, Qt::CaseInsensitive) != 0)
+        if (m_Presets[i].Address.compare(MasterName, Qt::CaseInsensitive) != 0)
             continue;
         ApplyPreset(i);
         WriteSettings(QString());
@@ -331,33 +331,33 @@ void cNetworkControl::SetOnAirFileLocation(const QString &Location)
 
 QString cNetworkControl::MasterHWBCDAddress(int BCDIndex) const
 {
-    return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? mPresets[BCDIndex].Address : QString();
+    return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? m_Presets[BCDIndex].Address : QString();
 }
 
 void cNetworkControl::SetMasterHWBCDAddress(int BCDIndex, const QString &NewValue)
 {
     if (BCDIndex >= 1 && BCDIndex <= kMasterPresets)
-        mPresets[BCDIndex].Address = NewValue;
+        m_Presets[BCDIndex].Address = NewValue;
 }
 
 int32_t cNetworkControl::MasterHWBCDMode(int BCDIndex) const
 {
-    return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? mPresets[BCDIndex].Mode : 0;
+    return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? m_Presets[BCDIndex].Mode : 0;
 }
 
 void cNetworkControl::SetMasterHWBCDMode(int BCDIndex, int32_t eNewValue)
 {
     if (BCDIndex >= 1 && BCDIndex <= kMasterPresets)
-        mPresets[BCDIndex].Mode = eNewValue;
+        m_Presets[BCDIndex].Mode = eNewValue;
 }
 
 QString cNetworkControl::MasterHWBCDZorbaneSource(int BCDIndex) const
 {
-    return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? mPresets[BCDIndex].ZorbaneSource : QString();
+    return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? m_Presets[BCDIndex].ZorbaneSource : QString();
 }
 
 void cNetworkControl::SetMasterHWBCDZorbaneSource(int BCDIndex, const QString &NewValue)
 {
     if (BCDIndex >= 1 && BCDIndex <= kMasterPresets)
-        mPresets[BCDIndex].ZorbaneSource = NewValue;
+        m_Presets[BCDIndex].ZorbaneSource = NewValue;
 }

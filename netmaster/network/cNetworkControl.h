@@ -126,8 +126,8 @@ public:
     // Full path of the network-control Settings.ini of a profile (empty for a
     // name that cannot be a folder name), and of the last read or write.
     static QString SettingsFilePath(const QString &Profilename);
-    QString IniFile() const { return mIniFile; }
-    QString ProfileName() const { return mProfileName; }
+    QString IniFile() const { return m_IniFile; }
+    QString ProfileName() const { return m_ProfileName; }
 
     // The one folder of the profile's serial profiles: the shipped profiles
     // are copied here, the settings dialog lists it and every read of the
@@ -150,9 +150,9 @@ private:
 
     void ApplyPreset(int index);
 
-    QString mIniFile;
-    QString mProfileName;
-    std::array<MasterPreset, kMasterPresets + 1> mPresets; // [1..255]
+    QString m_IniFile;
+    QString m_ProfileName;
+    std::array<MasterPreset, kMasterPresets + 1> m_Presets; // [1..255]
     // Ignore sections of the serial profile, [1..n]; element 0 is always empty.
-    std::vector<std::unique_ptr<cTextField>> mIgnoreSections;
+    std::vector<std::unique_ptr<cTextField>> m_IgnoreSections;
 };

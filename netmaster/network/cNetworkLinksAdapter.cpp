@@ -5,34 +5,34 @@
 #include "uNetControlServer.h"
 
 cNetworkLinksAdapter::cNetworkLinksAdapter(uComm3 &commRemote, uNetControlServer &netControl)
-    : mCommRemote(commRemote)
-    , mNetControl(netControl)
+    : m_CommRemote(commRemote)
+    , m_NetControl(netControl)
 {
 }
 
 void cNetworkLinksAdapter::CommSend(const QString &data, int32_t destination, int32_t exceptReference)
 {
-    mCommRemote.Send(data, destination, exceptReference);
+    m_CommRemote.Send(data, destination, exceptReference);
 }
 
 void cNetworkLinksAdapter::ControlServerSend(const QString &message)
 {
-    mNetControl.Send(message);
+    m_NetControl.Send(message);
 }
 
 QString cNetworkLinksAdapter::CommRemoteTarget() const
 {
-    return mCommRemote.RemoteTarget();
+    return m_CommRemote.RemoteTarget();
 }
 
 QString cNetworkLinksAdapter::CommRemoteAddress() const
 {
-    return mCommRemote.RemoteAddress();
+    return m_CommRemote.RemoteAddress();
 }
 
 bool cNetworkLinksAdapter::ControlServerClient(QString *clientName, QString *clientAddress) const
 {
-    const qdNetControlClient *client = mNetControl.CurrentClient();
+    const qdNetControlClient *client = m_NetControl.CurrentClient();
     if (!client)
         return false;
     *clientName = client->ClientName();

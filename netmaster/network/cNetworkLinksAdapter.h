@@ -20,6 +20,6 @@ public:
     bool ControlServerClient(QString *clientName, QString *clientAddress) const override;
 
 private:
-    uComm3 &mCommRemote;
-    uNetControlServer &mNetControl;
+    uComm3 &m_CommRemote;
+    uNetControlServer &m_NetControl;
 };

@@ -41,45 +41,45 @@ cConnections::ClientTexts TextsOf(const qdNetControlClient *client)
 
 cNetworkMaster::cNetworkMaster(QObject *parent)
     : QObject(parent)
-    , mCommRemote(std::make_unique<uComm3>())
-    , mCommSerial(std::make_unique<uComm3>())
-    , mCommMonitor(std::make_unique<uComm3>())
-    , mNetControl(std::make_unique<uNetControlServer>())
+    , m_CommRemote(std::make_unique<uComm3>())
+    , m_CommSerial(std::make_unique<uComm3>())
+    , m_CommMonitor(std::make_unique<uComm3>())
+    , m_NetControl(std::make_unique<uNetControlServer>())
 {
-    mLinks = std::make_unique<cNetworkLinksAdapter>(*mCommRemote, *mNetControl);
-    mMessenger = std::make_unique<cNetworkMessenger>(*mLinks, mState);
-    mInterpreter = std::make_unique<cCommandInterpreter>(*mMessenger);
-    mConnections = std::make_unique<cConnections>(mState, *mMessenger, *this);
-    mInterpreter->SetWindow(this);
-    mConnections->SetInterpreter(mInterpreter.get());
-    mConnections->SetWindow(this);
+    m_Links = std::make_unique<cNetworkLinksAdapter>(*m_CommRemote, *m_NetControl);
+    m_Messenger = std::make_unique<cNetworkMessenger>(*m_Links, m_State);
+    m_Interpreter = std::make_unique<cCommandInterpreter>(*m_Messenger);
+    m_Connections = std::make_unique<cConnections>(m_State, *m_Messenger, *this);
+    m_Interpreter->SetWindow(this);
+    m_Connections->SetInterpreter(m_Interpreter.get());
+    m_Connections->SetWindow(this);
     // A master that turns out to be this network master itself is not
     // connected to again until the links are reopened.
-    mConnections->SetOwnMasterHandler([this] { mMasterRetry->Stop(); });
-    mKeepAlive = std::make_unique<cKeepAlive>(mState, *mMessenger);
+    m_Connections->SetOwnMasterHandler([this] { m_MasterRetry->Stop(); });
+    m_KeepAlive = std::make_unique<cKeepAlive>(m_State, *m_Messenger);
 
-    mMasterRetry = std::make_unique<LinkRetry>(
+    m_MasterRetry = std::make_unique<LinkRetry>(
         QStringLiteral("Link to the higher network master"),
-        LinkRetry::Hooks{[this] { return mCommRemote->Connect(); }, [this] { return mCommRemote->Active(); },
+        LinkRetry::Hooks{[this] { return m_CommRemote->Connect(); }, [this] { return m_CommRemote->Active(); },
                          [this] {
                              const cNetworkControl *control = Control();
                              return control && control->MasterMode == mmNetworkMaster
-                                 && MasterTarget(*control) == mMasterTarget;
+                                 && MasterTarget(*control) == m_MasterTarget;
                          }},
         this);
-    mSerialRetry = std::make_unique<LinkRetry>(
+    m_SerialRetry = std::make_unique<LinkRetry>(
         QStringLiteral("Serial control link"),
-        LinkRetry::Hooks{[this] { return mCommSerial->Connect(); }, [this] { return mCommSerial->Active(); },
+        LinkRetry::Hooks{[this] { return m_CommSerial->Connect(); }, [this] { return m_CommSerial->Active(); },
                          [this] {
                              const cNetworkControl *control = Control();
                              return control && control->MasterMode == mmSerial && control->SerialEnabled
                                  && control->SerialMode == serRemoteTCP
-                                 && control->SerialRemoteAddress == mSerialTarget;
+                                 && control->SerialRemoteAddress == m_SerialTarget;
                          }},
         this);
 
-    mPeriodic.setInterval(TimerIntervalMs);
-    connect(&mPeriodic, &QTimer::timeout, this, &cNetworkMaster::Tick);
+    m_Periodic.setInterval(TimerIntervalMs);
+    connect(&m_Periodic, &QTimer::timeout, this, &cNetworkMaster::Tick);
 
     WireCommRemote();
     WireNetControl();
@@ -93,95 +93,95 @@ cNetworkMaster::~cNetworkMaster()
 
 void cNetworkMaster::SetSettings(cSettings *settings)
 {
-    if (mConfigurationHook)
-        disconnect(mConfigurationHook);
-    mSettings = settings;
-    mNetworkControl = settings ? settings->NetworkControl : nullptr;
-    mMessenger->SetSettings(settings);
-    if (mNetworkControl)
-        mConfigurationHook = connect(mNetworkControl.get(), &cNetworkControl::ConfigurationChanged, this,
+    if (m_ConfigurationHook)
+        disconnect(m_ConfigurationHook);
+    m_Settings = settings;
+    m_NetworkControl = settings ? settings->NetworkControl : nullptr;
+    m_Messenger->SetSettings(settings);
+    if (m_NetworkControl)
+        m_ConfigurationHook = connect(m_NetworkControl.get(), &cNetworkControl::ConfigurationChanged, this,
                                      [this] { InitialiseNetworkSockets(); });
 }
 
 void cNetworkMaster::SetSplits(ISplitCollection *splits, ISplitMembership *membership)
 {
-    mSplits = splits;
-    mMessenger->SetSplits(splits);
-    mConnections->SetMembership(membership);
+    m_Splits = splits;
+    m_Messenger->SetSplits(splits);
+    m_Connections->SetMembership(membership);
 }
 
 void cNetworkMaster::SetClock(std::function<SerialDate()> clock)
 {
-    mKeepAlive->SetClock(std::move(clock));
+    m_KeepAlive->SetClock(std::move(clock));
 }
 
 cNetworkControl *cNetworkMaster::Control() const
 {
-    return mNetworkControl.get();
+    return m_NetworkControl.get();
 }
 
 bool cNetworkMaster::ProcessMessage(const QString &MessageReference, const QString &strMessage, bool SilentMode,
                                     int32_t SourceReference, bool FailNotification)
 {
-    return mInterpreter->ProcessMessage(MessageReference, strMessage, SilentMode, SourceReference,
+    return m_Interpreter->ProcessMessage(MessageReference, strMessage, SilentMode, SourceReference,
                                         FailNotification);
 }
 
 void cNetworkMaster::CloseConnection(int32_t reference)
 {
-    mCommRemote->CloseConnection(reference);
+    m_CommRemote->CloseConnection(reference);
 }
 
 int16_t cNetworkMaster::ConnectionCount() const
 {
-    return mCommRemote->ConnectionCount();
+    return m_CommRemote->ConnectionCount();
 }
 
 void cNetworkMaster::UpdateNetMasterCaption()
 {
-    if (mCaptionHandler)
-        mCaptionHandler();
+    if (m_CaptionHandler)
+        m_CaptionHandler();
 }
 
 void cNetworkMaster::ShowLoopDetected()
 {
-    if (mLoopPanelHandler)
-        mLoopPanelHandler(true);
+    if (m_LoopPanelHandler)
+        m_LoopPanelHandler(true);
 }
 
 // --- wiring of the controls' events ------------------------------------------
 
 void cNetworkMaster::WireCommRemote()
 {
-    uComm3 *comm = mCommRemote.get();
+    uComm3 *comm = m_CommRemote.get();
     connect(comm, &uComm3::ConnectionAccepted, this,
             [this](int32_t index, const QString &name) {
-                mConnections->ConnectionAccepted(index, name);
+                m_Connections->ConnectionAccepted(index, name);
             });
     connect(comm, &uComm3::DataReceived, this,
-            [this](const QString &data, int32_t reference) { mConnections->DataReceived(data, reference); });
+            [this](const QString &data, int32_t reference) { m_Connections->DataReceived(data, reference); });
     connect(comm, &uComm3::DataSent, this,
-            [this](const QString &data, int32_t reference) { mConnections->DataSent(data, reference); });
-    connect(comm, &uComm3::ConnectionClosed, this, [this](int32_t index) { mConnections->ConnectionClosed(index); });
+            [this](const QString &data, int32_t reference) { m_Connections->DataSent(data, reference); });
+    connect(comm, &uComm3::ConnectionClosed, this, [this](int32_t index) { m_Connections->ConnectionClosed(index); });
     connect(comm, &uComm3::LinkConnected, this, [this] {
-        mMasterRetry->Connected();
-        mWarnings.Succeeded(mMasterContext);
-        mConnections->LinkConnected();
+        m_MasterRetry->Connected();
+        m_Warnings.Succeeded(m_MasterContext);
+        m_Connections->LinkConnected();
     });
     connect(comm, &uComm3::LinkClosed, this, [this] {
-        mConnections->LinkClosed();
-        mMasterRetry->Failed(QStringLiteral("the link closed"));
+        m_Connections->LinkClosed();
+        m_MasterRetry->Failed(QStringLiteral("the link closed"));
     });
     connect(comm, &uComm3::ErrorOccurred, this, [this](int32_t number, const QString &text, int32_t reference) {
-        if (reference != uComm3::RefClientLink || !mMasterRetry->Wanted() || mCommRemote->Connected())
+        if (reference != uComm3::RefClientLink || !m_MasterRetry->Wanted() || m_CommRemote->Connected())
             return;
         // The first failure after the links were opened is the opening's own
         // failure and warns; the retries only log.
-        if (mMasterRetry->Attempts() == 0)
-            mWarnings.Failed(mMasterContext, number, text);
+        if (m_MasterRetry->Attempts() == 0)
+            m_Warnings.Failed(m_MasterContext, number, text);
         else
-            OpeningWarnings::LogOnly(mMasterContext, number, text);
-        mMasterRetry->Failed(text);
+            OpeningWarnings::LogOnly(m_MasterContext, number, text);
+        m_MasterRetry->Failed(text);
     });
     connect(comm, &uComm3::ListenStateChanged, this, [this] { UpdateNetMasterCaption(); });
     connect(comm, &uComm3::LinkStateChanged, this, [this] { UpdateNetMasterCaption(); });
@@ -189,66 +189,66 @@ void cNetworkMaster::WireCommRemote()
 
 void cNetworkMaster::WireNetControl()
 {
-    uNetControlServer *server = mNetControl.get();
+    uNetControlServer *server = m_NetControl.get();
     connect(server, &uNetControlServer::NetControlGranted, this, [this](qdNetControlClient *client) {
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
-        mConnections->NetControlGranted(client ? &texts : nullptr);
+        m_Connections->NetControlGranted(client ? &texts : nullptr);
     });
     connect(server, &uNetControlServer::NetControlDenied, this, [this](qdNetControlClient *client) {
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
-        mConnections->NetControlDenied(client ? &texts : nullptr);
+        m_Connections->NetControlDenied(client ? &texts : nullptr);
     });
     connect(server, &uNetControlServer::NetControlEnded, this, [this](qdNetControlClient *client) {
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
-        mConnections->NetControlEnded(client ? &texts : nullptr);
+        m_Connections->NetControlEnded(client ? &texts : nullptr);
     });
     connect(server, &uNetControlServer::MessageReceived, this,
-            [this](const QString &text) { mConnections->MessageReceived(text); });
+            [this](const QString &text) { m_Connections->MessageReceived(text); });
     connect(server, &uNetControlServer::StatusTextRequested, this,
-            [this](QString &text) { text = mConnections->StatusText(); }, Qt::DirectConnection);
+            [this](QString &text) { text = m_Connections->StatusText(); }, Qt::DirectConnection);
 }
 
 void cNetworkMaster::SerialLinkEvent()
 {
     SerialRemoteUID.clear();
-    mSilence.LinkEvent();
+    m_Silence.LinkEvent();
     UpdateNetMasterCaption();
 }
 
 void cNetworkMaster::WireSerial()
 {
-    uComm3 *serial = mCommSerial.get();
+    uComm3 *serial = m_CommSerial.get();
     connect(serial, &uComm3::DataReceived, this, [this](const QString &data, int32_t) {
-        mSilence.DataArrived(mKeepAlive->Now());
+        m_Silence.DataArrived(m_KeepAlive->Now());
         const cNetworkControl *control = Control();
         const QString text = control ? control->SerialProcessString(data) : data;
         if (!text.isEmpty())
-            mMessenger->AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + text);
+            m_Messenger->AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + text);
     });
     connect(serial, &uComm3::LinkConnected, this, [this] {
-        mSerialRetry->Connected();
-        mWarnings.Succeeded(kContextSerial);
+        m_SerialRetry->Connected();
+        m_Warnings.Succeeded(kContextSerial);
         const cNetworkControl *control = Control();
-        if (!mSplits || !control)
+        if (!m_Splits || !control)
             return;
         SerialRemoteUID.clear();
-        mSilence.LinkEvent();
+        m_Silence.LinkEvent();
         if (control->SerialProfileMode == 11)
-            mCommSerial->Send(QStringLiteral("<Control cmd=\"STATUS?\" />"));
+            m_CommSerial->Send(QStringLiteral("<Control cmd=\"STATUS?\" />"));
         UpdateNetMasterCaption();
     });
     connect(serial, &uComm3::LinkStateChanged, this, [this] { SerialLinkEvent(); });
     connect(serial, &uComm3::ConnectionAccepted, this, [this](int32_t, const QString &) { SerialLinkEvent(); });
     connect(serial, &uComm3::ConnectionClosed, this, [this](int32_t) { SerialLinkEvent(); });
-    connect(serial, &uComm3::LinkClosed, this, [this] { mSerialRetry->Failed(QStringLiteral("the link closed")); });
+    connect(serial, &uComm3::LinkClosed, this, [this] { m_SerialRetry->Failed(QStringLiteral("the link closed")); });
     connect(serial, &uComm3::ErrorOccurred, this, [this](int32_t number, const QString &text, int32_t reference) {
-        if (reference != uComm3::RefClientLink || !mSerialRetry->Wanted() || mCommSerial->Connected())
+        if (reference != uComm3::RefClientLink || !m_SerialRetry->Wanted() || m_CommSerial->Connected())
             return;
-        if (mSerialRetry->Attempts() == 0)
-            mWarnings.Failed(kContextSerial, number, text);
+        if (m_SerialRetry->Attempts() == 0)
+            m_Warnings.Failed(kContextSerial, number, text);
         else
             OpeningWarnings::LogOnly(kContextSerial, number, text);
-        mSerialRetry->Failed(text);
+        m_SerialRetry->Failed(text);
     });
 }
 
@@ -257,20 +257,20 @@ void cNetworkMaster::WireSerial()
 bool cNetworkMaster::LoadSettings()
 {
     const int32_t level = qdGeneralFunctions.DebugMode();
-    mCommMonitor->SetDebugLevel(level);
-    mCommSerial->SetDebugLevel(level);
+    m_CommMonitor->SetDebugLevel(level);
+    m_CommSerial->SetDebugLevel(level);
     if (!InitialiseNetworkSockets())
         return false;
-    mMessenger->SendSplitCountsToMaster();
+    m_Messenger->SendSplitCountsToMaster();
     return true;
 }
 
 void cNetworkMaster::ReportStep(const QString &context, bool ok, int32_t number, const QString &text)
 {
     if (ok)
-        mWarnings.Succeeded(context);
+        m_Warnings.Succeeded(context);
     else
-        mWarnings.Failed(context, number, text);
+        m_Warnings.Failed(context, number, text);
 }
 
 QString cNetworkMaster::MasterTarget(const cNetworkControl &control) const
@@ -285,9 +285,9 @@ QString cNetworkMaster::MasterTarget(const cNetworkControl &control) const
     // Never this network master itself (a loopback or own address on the
     // port it listens on for slaves).
     const SelfConnectCheck self(qdSystemFunctions.ComputerName(), SelfConnectCheck::MachineAddresses(),
-                                mCommRemote->Listening() ? mCommRemote->ListeningPort()
+                                m_CommRemote->Listening() ? m_CommRemote->ListeningPort()
                                                          : control.SlaveConnectionPort,
-                                mSettings ? mSettings->GUID : QString());
+                                m_Settings ? m_Settings->GUID : QString());
     if (self.IsOwnTarget(target)) {
         WriteDebug(QStringLiteral("Master address '") + address
                    + QStringLiteral("' names this network master itself: no connection"));
@@ -298,16 +298,16 @@ QString cNetworkMaster::MasterTarget(const cNetworkControl &control) const
 
 bool cNetworkMaster::OpenMasterLink(cNetworkControl &control)
 {
-    mMasterContext = MasterContext(control.MasterAddress);
-    mMasterTarget = MasterTarget(control);
-    if (mMasterTarget.isEmpty())
+    m_MasterContext = MasterContext(control.MasterAddress);
+    m_MasterTarget = MasterTarget(control);
+    if (m_MasterTarget.isEmpty())
         return true;
-    mCommRemote->SetRemoteTarget(mMasterTarget);
-    mMasterRetry->Start();
-    const bool ok = mCommRemote->Connect();
+    m_CommRemote->SetRemoteTarget(m_MasterTarget);
+    m_MasterRetry->Start();
+    const bool ok = m_CommRemote->Connect();
     if (!ok) {
-        mWarnings.Failed(mMasterContext, mCommRemote->LastErrorNumber(), mCommRemote->LastErrorText());
-        mMasterRetry->Failed(mCommRemote->LastErrorText());
+        m_Warnings.Failed(m_MasterContext, m_CommRemote->LastErrorNumber(), m_CommRemote->LastErrorText());
+        m_MasterRetry->Failed(m_CommRemote->LastErrorText());
     }
     return ok;
 }
@@ -321,54 +321,54 @@ void cNetworkMaster::OpenSerialLink(cNetworkControl &control)
     case serRemoteTCP:
         if (control.SerialRemoteAddress.isEmpty())
             return;
-        mSerialTarget = control.SerialRemoteAddress;
-        mCommSerial->SetRemoteTarget(control.SerialRemoteAddress);
-        mSerialRetry->Start();
-        ok = mCommSerial->Connect();
+        m_SerialTarget = control.SerialRemoteAddress;
+        m_CommSerial->SetRemoteTarget(control.SerialRemoteAddress);
+        m_SerialRetry->Start();
+        ok = m_CommSerial->Connect();
         if (!ok)
-            mSerialRetry->Failed(mCommSerial->LastErrorText());
+            m_SerialRetry->Failed(m_CommSerial->LastErrorText());
         break;
     case serTCPPort:
         if (control.SerialPortNumber < 1)
             return;
-        mCommSerial->SetLocalPort(control.SerialPortNumber);
-        ok = mCommSerial->Listen();
+        m_CommSerial->SetLocalPort(control.SerialPortNumber);
+        ok = m_CommSerial->Listen();
         break;
     case serCOMMPort:
         if (control.SerialPortNumber < 1)
             return;
-        mCommSerial->SetRemoteTarget(QString::number(control.SerialPortNumber));
-        mCommSerial->SetHandshaking(control.SerialCommHandshaking);
-        mCommSerial->SetCommSettings(control.SerialCommSettings);
-        ok = mCommSerial->Connect();
+        m_CommSerial->SetRemoteTarget(QString::number(control.SerialPortNumber));
+        m_CommSerial->SetHandshaking(control.SerialCommHandshaking);
+        m_CommSerial->SetCommSettings(control.SerialCommSettings);
+        ok = m_CommSerial->Connect();
         break;
     default:
         return;
     }
-    ReportStep(kContextSerial, ok, mCommSerial->LastErrorNumber(), mCommSerial->LastErrorText());
+    ReportStep(kContextSerial, ok, m_CommSerial->LastErrorNumber(), m_CommSerial->LastErrorText());
 }
 
 bool cNetworkMaster::InitialiseNetworkSockets()
 {
     if (qdGeneralFunctions.StartupOptions().contains(QLatin1String("/NONETWORK"), Qt::CaseInsensitive))
         return true;
-    if (mUnloaded)
+    if (m_Unloaded)
         return true;
     WriteDebug(QStringLiteral("InitialiseNetworkSockets"), 5, 1);
 
-    mCommRemote->SetDebugLevel(qdGeneralFunctions.DebugMode());
-    mState.HasMaster = false;
-    mState.LoopDetected = false;
-    if (mLoopPanelHandler)
-        mLoopPanelHandler(false);
+    m_CommRemote->SetDebugLevel(qdGeneralFunctions.DebugMode());
+    m_State.HasMaster = false;
+    m_State.LoopDetected = false;
+    if (m_LoopPanelHandler)
+        m_LoopPanelHandler(false);
 
     // A reopening ends whatever the last one asked for.
-    mMasterRetry->Stop();
-    mSerialRetry->Stop();
-    mMasterTarget.clear();
-    mSerialTarget.clear();
+    m_MasterRetry->Stop();
+    m_SerialRetry->Stop();
+    m_MasterTarget.clear();
+    m_SerialTarget.clear();
 
-    for (uComm3 *comm : {mCommMonitor.get(), mCommSerial.get()}) {
+    for (uComm3 *comm : {m_CommMonitor.get(), m_CommSerial.get()}) {
         if (comm->Active())
             comm->Disconnect();
         if (comm->Listening())
@@ -380,32 +380,32 @@ bool cNetworkMaster::InitialiseNetworkSockets()
     const int32_t mode = control ? control->MasterMode : mmNone;
     switch (mode) {
     case mmNone:
-        if (mCommRemote->Active())
-            mCommRemote->Disconnect();
-        mNetControl->Stop();
-        mNetControl->Close();
+        if (m_CommRemote->Active())
+            m_CommRemote->Disconnect();
+        m_NetControl->Stop();
+        m_NetControl->Close();
         break;
     case mmOnAirConnects: {
-        if (mCommRemote->Active())
-            mCommRemote->Disconnect();
-        if (!mNetControl->HostApp())
-            mNetControl->SetHostApp(QCoreApplication::instance());
-        const bool ok = mNetControl->Listen(control->MasterVelmarControlPort);
-        ReportStep(kContextOnAir, ok, mNetControl->LastErrorNumber(), mNetControl->LastErrorText());
+        if (m_CommRemote->Active())
+            m_CommRemote->Disconnect();
+        if (!m_NetControl->HostApp())
+            m_NetControl->SetHostApp(QCoreApplication::instance());
+        const bool ok = m_NetControl->Listen(control->MasterVelmarControlPort);
+        ReportStep(kContextOnAir, ok, m_NetControl->LastErrorNumber(), m_NetControl->LastErrorText());
         break;
     }
     case mmNetworkMaster:
-        mNetControl->Stop();
-        mNetControl->Close();
-        if (mCommRemote->Active())
-            mCommRemote->Disconnect();
+        m_NetControl->Stop();
+        m_NetControl->Close();
+        if (m_CommRemote->Active())
+            m_CommRemote->Disconnect();
         OpenMasterLink(*control);
         break;
     case mmSerial:
-        if (mCommRemote->Active())
-            mCommRemote->Disconnect();
-        mNetControl->Stop();
-        mNetControl->Close();
+        if (m_CommRemote->Active())
+            m_CommRemote->Disconnect();
+        m_NetControl->Stop();
+        m_NetControl->Close();
         OpenSerialLink(*control);
         break;
     default:
@@ -413,26 +413,26 @@ bool cNetworkMaster::InitialiseNetworkSockets()
     }
 
     if (control && control->SerialEnabled && control->SerialMonitorPort >= 1) {
-        mCommMonitor->SetLocalPort(control->SerialMonitorPort);
-        const bool ok = mCommMonitor->Listen();
-        ReportStep(kContextMonitor, ok, mCommMonitor->LastErrorNumber(), mCommMonitor->LastErrorText());
+        m_CommMonitor->SetLocalPort(control->SerialMonitorPort);
+        const bool ok = m_CommMonitor->Listen();
+        ReportStep(kContextMonitor, ok, m_CommMonitor->LastErrorNumber(), m_CommMonitor->LastErrorText());
     }
 
     if (control) {
-        mCommRemote->SetLocalPort(control->SlaveConnectionPort);
+        m_CommRemote->SetLocalPort(control->SlaveConnectionPort);
         if (control->AllowSlaveConnections) {
-            const bool ok = mCommRemote->Listen();
-            ReportStep(kContextSlaves, ok, mCommRemote->LastErrorNumber(), mCommRemote->LastErrorText());
+            const bool ok = m_CommRemote->Listen();
+            ReportStep(kContextSlaves, ok, m_CommRemote->LastErrorNumber(), m_CommRemote->LastErrorText());
         } else {
-            mCommRemote->StopListening();
+            m_CommRemote->StopListening();
         }
     } else {
-        mCommRemote->StopListening();
+        m_CommRemote->StopListening();
     }
 
-    mMessenger->SendNetMasterConfig(0);
+    m_Messenger->SendNetMasterConfig(0);
     UpdateNetMasterCaption();
-    mPeriodic.start();
+    m_Periodic.start();
     WriteDebug(QStringLiteral("Finish InitialiseNetworkSockets"), 5, 2);
     return true;
 }
@@ -443,54 +443,54 @@ void cNetworkMaster::ApplyListeningLimits(const cNetworkControl *control)
     // the peer list holds for the connections that come from now on.
     const QString bindAddress = control ? control->ListenBindAddress.trimmed() : QString();
     const QStringList allowedPeers = control ? control->AllowedPeerAddresses : QStringList();
-    for (uComm3 *comm : {mCommRemote.get(), mCommSerial.get(), mCommMonitor.get()}) {
+    for (uComm3 *comm : {m_CommRemote.get(), m_CommSerial.get(), m_CommMonitor.get()}) {
         comm->SetBindAddress(bindAddress);
         comm->SetAllowedPeers(allowedPeers);
     }
-    mNetControl->SetBindAddress(bindAddress);
-    mNetControl->SetAllowedPeers(allowedPeers);
+    m_NetControl->SetBindAddress(bindAddress);
+    m_NetControl->SetAllowedPeers(allowedPeers);
 }
 
 void cNetworkMaster::Tick()
 {
-    mKeepAlive->Tick();
+    m_KeepAlive->Tick();
     const cNetworkControl *control = Control();
     if (!control)
         return;
-    const SerialDate now = mKeepAlive->Now();
-    if (mSilence.IsSilent(now, control->MasterMode, control->SerialProfileMode)) {
+    const SerialDate now = m_KeepAlive->Now();
+    if (m_Silence.IsSilent(now, control->MasterMode, control->SerialProfileMode)) {
         WriteDebug(QStringLiteral("Serial master silent for more than 40 s: reopening the links"));
-        mSilence.Reopened(now);
+        m_Silence.Reopened(now);
         InitialiseNetworkSockets();
     }
 }
 
 void cNetworkMaster::Unload()
 {
-    if (mUnloaded)
+    if (m_Unloaded)
         return;
-    mUnloaded = true;
-    mPeriodic.stop();
-    mMasterRetry->Stop();
-    mSerialRetry->Stop();
-    if (mConfigurationHook)
-        disconnect(mConfigurationHook);
-    mNetworkControl.reset();
+    m_Unloaded = true;
+    m_Periodic.stop();
+    m_MasterRetry->Stop();
+    m_SerialRetry->Stop();
+    if (m_ConfigurationHook)
+        disconnect(m_ConfigurationHook);
+    m_NetworkControl.reset();
     for (QObject *control :
-         {static_cast<QObject *>(mCommRemote.get()), static_cast<QObject *>(mCommSerial.get()),
-          static_cast<QObject *>(mCommMonitor.get()), static_cast<QObject *>(mNetControl.get())})
+         {static_cast<QObject *>(m_CommRemote.get()), static_cast<QObject *>(m_CommSerial.get()),
+          static_cast<QObject *>(m_CommMonitor.get()), static_cast<QObject *>(m_NetControl.get())})
         control->disconnect(this);
-    mNetControl->Stop();
-    if (mCommRemote->Active())
-        mCommRemote->Disconnect();
-    mCommRemote->StopListening();
-    mCommRemote->Shutdown();
-    mNetControl->Close();
-    if (mCommSerial->Listening())
-        mCommSerial->StopListening();
-    if (mCommSerial->Active())
-        mCommSerial->Disconnect();
-    mCommSerial->Shutdown();
-    mCommMonitor->Shutdown();
-    mConnections->Clear();
+    m_NetControl->Stop();
+    if (m_CommRemote->Active())
+        m_CommRemote->Disconnect();
+    m_CommRemote->StopListening();
+    m_CommRemote->Shutdown();
+    m_NetControl->Close();
+    if (m_CommSerial->Listening())
+        m_CommSerial->StopListening();
+    if (m_CommSerial->Active())
+        m_CommSerial->Disconnect();
+    m_CommSerial->Shutdown();
+    m_CommMonitor->Shutdown();
+    m_Connections->Clear();
 }

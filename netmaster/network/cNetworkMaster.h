@@ -77,33 +77,33 @@ public:
     void UpdateNetMasterCaption() override;
 
     // What the window and the main window do on those calls.
-    void SetCaptionHandler(std::function<void()> handler) { mCaptionHandler = std::move(handler); }
-    void SetLoopPanelHandler(std::function<void(bool shown)> handler) { mLoopPanelHandler = std::move(handler); }
+    void SetCaptionHandler(std::function<void()> handler) { m_CaptionHandler = std::move(handler); }
+    void SetLoopPanelHandler(std::function<void(bool shown)> handler) { m_LoopPanelHandler = std::move(handler); }
 
     // Closes every link and empties the connection tables (the window unloads).
     void Unload();
 
     // One tick of the periodic timer (keep-alive and serial silence).
     void Tick();
-    bool TimerRunning() const { return mPeriodic.isActive(); }
+    bool TimerRunning() const { return m_Periodic.isActive(); }
     // Now for the keep-alive and the serial silence (tests step it by hand).
     void SetClock(std::function<SerialDate()> clock);
 
     // --- state and parts --------------------------------------------------
-    bool HasMaster() const { return mState.HasMaster; }
-    bool LoopDetected() const { return mState.LoopDetected; }
-    NetworkMasterState &State() { return mState; }
-    const NetworkMasterState &State() const { return mState; }
-    cNetworkMessenger &Messenger() { return *mMessenger; }
-    cCommandInterpreter &Interpreter() { return *mInterpreter; }
-    cConnections &Connections() { return *mConnections; }
-    uComm3 &CommRemote() { return *mCommRemote; }
-    uComm3 &CommSerial() { return *mCommSerial; }
-    uComm3 &CommMonitor() { return *mCommMonitor; }
-    uNetControlServer &NetControl() { return *mNetControl; }
-    const SerialSilence &Silence() const { return mSilence; }
-    LinkRetry &MasterLinkRetry() { return *mMasterRetry; }
-    LinkRetry &SerialLinkRetry() { return *mSerialRetry; }
+    bool HasMaster() const { return m_State.HasMaster; }
+    bool LoopDetected() const { return m_State.LoopDetected; }
+    NetworkMasterState &State() { return m_State; }
+    const NetworkMasterState &State() const { return m_State; }
+    cNetworkMessenger &Messenger() { return *m_Messenger; }
+    cCommandInterpreter &Interpreter() { return *m_Interpreter; }
+    cConnections &Connections() { return *m_Connections; }
+    uComm3 &CommRemote() { return *m_CommRemote; }
+    uComm3 &CommSerial() { return *m_CommSerial; }
+    uComm3 &CommMonitor() { return *m_CommMonitor; }
+    uNetControlServer &NetControl() { return *m_NetControl; }
+    const SerialSilence &Silence() const { return m_Silence; }
+    LinkRetry &MasterLinkRetry() { return *m_MasterRetry; }
+    LinkRetry &SerialLinkRetry() { return *m_SerialRetry; }
 
     // The text interpreter, as the window's ProcessMessage.
     bool ProcessMessage(const QString &MessageReference, const QString &strMessage, bool SilentMode,
@@ -128,35 +128,35 @@ private:
     void ReportStep(const QString &context, bool ok, int32_t number, const QString &text);
     void SerialLinkEvent();
 
-    NetworkMasterState mState;
-    std::unique_ptr<uComm3> mCommRemote;
-    std::unique_ptr<uComm3> mCommSerial;
-    std::unique_ptr<uComm3> mCommMonitor;
-    std::unique_ptr<uNetControlServer> mNetControl;
-    std::unique_ptr<cNetworkLinksAdapter> mLinks;
-    std::unique_ptr<cNetworkMessenger> mMessenger;
-    std::unique_ptr<cCommandInterpreter> mInterpreter;
-    std::unique_ptr<cConnections> mConnections;
-    std::unique_ptr<cKeepAlive> mKeepAlive;
-    std::unique_ptr<LinkRetry> mMasterRetry;
-    std::unique_ptr<LinkRetry> mSerialRetry;
-    SerialSilence mSilence;
-    OpeningWarnings mWarnings;
-    QTimer mPeriodic;
+    NetworkMasterState m_State;
+    std::unique_ptr<uComm3> m_CommRemote;
+    std::unique_ptr<uComm3> m_CommSerial;
+    std::unique_ptr<uComm3> m_CommMonitor;
+    std::unique_ptr<uNetControlServer> m_NetControl;
+    std::unique_ptr<cNetworkLinksAdapter> m_Links;
+    std::unique_ptr<cNetworkMessenger> m_Messenger;
+    std::unique_ptr<cCommandInterpreter> m_Interpreter;
+    std::unique_ptr<cConnections> m_Connections;
+    std::unique_ptr<cKeepAlive> m_KeepAlive;
+    std::unique_ptr<LinkRetry> m_MasterRetry;
+    std::unique_ptr<LinkRetry> m_SerialRetry;
+    SerialSilence m_Silence;
+    OpeningWarnings m_Warnings;
+    QTimer m_Periodic;
 
-    cSettings *mSettings = nullptr;
-    std::shared_ptr<cNetworkControl> mNetworkControl;
-    QMetaObject::Connection mConfigurationHook;
-    ISplitCollection *mSplits = nullptr;
+    cSettings *m_Settings = nullptr;
+    std::shared_ptr<cNetworkControl> m_NetworkControl;
+    QMetaObject::Connection m_ConfigurationHook;
+    ISplitCollection *m_Splits = nullptr;
 
     // What the last opening asked of the client links (a retry checks that
     // the settings still ask the same).
-    QString mMasterTarget;
-    QString mSerialTarget;
+    QString m_MasterTarget;
+    QString m_SerialTarget;
     // The context of the opening of each client link, for its warning.
-    QString mMasterContext;
+    QString m_MasterContext;
 
-    std::function<void()> mCaptionHandler;
-    std::function<void(bool)> mLoopPanelHandler;
-    bool mUnloaded = false;
+    std::function<void()> m_CaptionHandler;
+    std::function<void(bool)> m_LoopPanelHandler;
+    bool m_Unloaded = false;
 };

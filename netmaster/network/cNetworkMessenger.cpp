@@ -50,15 +50,15 @@ double LocalSecondsSinceMidnight()
 } // namespace
 
 cNetworkMessenger::cNetworkMessenger(INetworkLinks &links, NetworkMasterState &state)
-    : mLinks(links)
-    , mState(state)
-    , mClock(LocalSecondsSinceMidnight)
+    : m_Links(links)
+    , m_State(state)
+    , m_Clock(LocalSecondsSinceMidnight)
 {
 }
 
 cNetworkControl *cNetworkMessenger::NetworkControl() const
 {
-    return mSettings ? mSettings->NetworkControl.get() : nullptr;
+    return m_Settings ? m_Settings->NetworkControl.get() : nullptr;
 }
 
 QString cNetworkMessenger::FormatReference(int32_t reference)
@@ -74,13 +74,13 @@ QString cNetworkMessenger::ComposeTag(int32_t destination) const
     case crAll:
         return QStringLiteral("All");
     case crSerialPort:
-        return mLinks.CommRemoteTarget() + QStringLiteral("(CM)");
+        return m_Links.CommRemoteTarget() + QStringLiteral("(CM)");
     case crMasterLink:
-        return mLinks.CommRemoteTarget() + QStringLiteral("(NM)");
+        return m_Links.CommRemoteTarget() + QStringLiteral("(NM)");
     default:
         break;
     }
-    const ConnectionInfo *slot = mState.Slot(destination);
+    const ConnectionInfo *slot = m_State.Slot(destination);
     if (slot && !slot->RemoteName.isEmpty())
         return slot->RemoteName;
     return FormatReference(destination);
@@ -91,19 +91,19 @@ bool cNetworkMessenger::SendMessageToNetwork(const QString &strMessage, int32_t 
     if (Destination == crOnAirProgram) {
         if (AddToLog)
             AddToCommLog(QStringLiteral("MsgOut:[T:Velmar]:") + strMessage);
-        mLinks.ControlServerSend(strMessage);
+        m_Links.ControlServerSend(strMessage);
         return true;
     }
     if (AddToLog)
         AddToCommLog(QStringLiteral("MsgOut:[T:") + ComposeTag(Destination) + QStringLiteral("]:") + strMessage);
-    mLinks.CommSend(strMessage + kLineEnd, Destination, crAll);
+    m_Links.CommSend(strMessage + kLineEnd, Destination, crAll);
     return true;
 }
 
 bool cNetworkMessenger::SendMessageToMaster(const QString &strMessage)
 {
     const cNetworkControl *control = NetworkControl();
-    if (mState.LoopDetected || !mSplits || !control)
+    if (m_State.LoopDetected || !m_Splits || !control)
         return false;
     switch (control->MasterMode) {
     case mmNone:
@@ -120,51 +120,51 @@ bool cNetworkMessenger::SendMessageToMaster(const QString &strMessage)
 void cNetworkMessenger::AddToCommLog(const QString &RawMessage)
 {
     const QString fileText = CommLogLine::FileText(RawMessage);
-    if (mSplits)
-        mSplits->WriteToComLogFile(fileText);
+    if (m_Splits)
+        m_Splits->WriteToComLogFile(fileText);
     else
         WriteDebug(QStringLiteral("No Splits, so writing direct: ") + fileText, dbmNormal, qdNone);
 
     const QString screenLine = CommLogLine::ScreenLine(ScreenTime(), RawMessage);
-    mNetworkLogText.Append(screenLine);
-    mMainLogText.Append(screenLine);
-    if (mLogChanged)
-        mLogChanged();
+    m_NetworkLogText.Append(screenLine);
+    m_MainLogText.Append(screenLine);
+    if (m_LogChanged)
+        m_LogChanged();
 }
 
 const QString &cNetworkMessenger::ScreenTime()
 {
-    const double seconds = mClock();
+    const double seconds = m_Clock();
     const int32_t debugLevel = qdGeneralFunctions.DebugMode();
     // Without the debug log the time shows whole seconds only.
     const double key = debugLevel == 0 && seconds >= 0.0 ? std::floor(seconds) : seconds;
-    if (!mScreenTime.Valid || key != mScreenTime.Key || debugLevel != mScreenTime.DebugLevel) {
-        mScreenTime.Text = CommLogLine::ScreenTime(seconds, debugLevel);
-        mScreenTime.Key = key;
-        mScreenTime.DebugLevel = debugLevel;
-        mScreenTime.Valid = true;
+    if (!m_ScreenTime.Valid || key != m_ScreenTime.Key || debugLevel != m_ScreenTime.DebugLevel) {
+        m_ScreenTime.Text = CommLogLine::ScreenTime(seconds, debugLevel);
+        m_ScreenTime.Key = key;
+        m_ScreenTime.DebugLevel = debugLevel;
+        m_ScreenTime.Valid = true;
     }
-    return mScreenTime.Text;
+    return m_ScreenTime.Text;
 }
 
 int32_t cNetworkMessenger::GetNumberSplitsConnected(bool IncludeOwn) const
 {
     int32_t count = 0;
-    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
-        const ConnectionInfo &slot = mState.Connections[size_t(ref)];
+    for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
+        const ConnectionInfo &slot = m_State.Connections[size_t(ref)];
         if (!slot.AppName.isEmpty())
             count += slot.NumberSplits;
     }
-    if (IncludeOwn && mSplits)
-        count += mSplits->NumberSplits();
+    if (IncludeOwn && m_Splits)
+        count += m_Splits->NumberSplits();
     return count;
 }
 
 int32_t cNetworkMessenger::GetNumberSlavesConnected() const
 {
     int32_t count = 0;
-    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
-        const ConnectionInfo &slot = mState.Connections[size_t(ref)];
+    for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
+        const ConnectionInfo &slot = m_State.Connections[size_t(ref)];
         if (!slot.AppName.isEmpty() && slot.IsNetworkPeer)
             count += slot.NumberSlaves + 1;
     }
@@ -178,9 +178,9 @@ bool cNetworkMessenger::SendSplitCountsToMaster()
                                .arg(GetNumberSlavesConnected());
     const bool result = SendMessageToMaster(counts);
 
-    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
+    for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
         // The slot is read again after each send rather than held.
-        if (!mState.Connections[size_t(ref)].AppName.isEmpty() && mState.Connections[size_t(ref)].IsDirector)
+        if (!m_State.Connections[size_t(ref)].AppName.isEmpty() && m_State.Connections[size_t(ref)].IsDirector)
             SendMessageToNetwork(counts, ref, true);
     }
     const QString guids = SlaveGUIDList();
@@ -215,8 +215,8 @@ QString cNetworkMessenger::SlaveGUIDList() const
         lineLength += added;
         guids << guid;
     };
-    for (int32_t ref = 3; ref <= mState.HighestReference(); ++ref) {
-        const ConnectionInfo &slot = mState.Connections[size_t(ref)];
+    for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
+        const ConnectionInfo &slot = m_State.Connections[size_t(ref)];
         // The director stands beside the network, not below it.
         if (!slot.IsNetworkPeer || slot.IsDirector)
             continue;
@@ -230,10 +230,10 @@ QString cNetworkMessenger::SlaveGUIDList() const
 bool cNetworkMessenger::SendSplitNamesToMaster()
 {
     QString message = QStringLiteral("SET SPLITS NAMES");
-    if (mSplits) {
-        const int16_t count = mSplits->NumberSplits();
+    if (m_Splits) {
+        const int16_t count = m_Splits->NumberSplits();
         for (int16_t i = 1; i <= count; ++i)
-            message += QLatin1Char(',') + mSplits->SplitName(i);
+            message += QLatin1Char(',') + m_Splits->SplitName(i);
     }
     return SendMessageToMaster(message);
 }
@@ -249,7 +249,7 @@ bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
         case mmOnAirConnects: {
             QString name;
             QString address;
-            if (mLinks.ControlServerClient(&name, &address))
+            if (m_Links.ControlServerClient(&name, &address))
                 message += QLatin1Char(',') + name + QLatin1Char(',') + address;
             else
                 message += QStringLiteral(",,");
@@ -265,7 +265,7 @@ bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
             } else {
                 port = masterAddress.mid(colon + 1);
             }
-            message += QLatin1Char(',') + masterAddress + QLatin1Char(',') + mLinks.CommRemoteAddress()
+            message += QLatin1Char(',') + masterAddress + QLatin1Char(',') + m_Links.CommRemoteAddress()
                        + QLatin1Char(':') + port;
             break;
         }
@@ -313,27 +313,27 @@ bool cNetworkMessenger::SendLogStatusToMaster()
 
 bool cNetworkMessenger::SendLogStatus(int32_t Destination)
 {
-    if (!mSplits)
+    if (!m_Splits)
         return false;
-    const QString message = QStringLiteral("SET LOG STATUS,") + QString::number(int32_t(mSplits->LogStatus()))
-                            + QLatin1Char(',') + FormatIsoDateTime(mSplits->GetCurrentBreakDate())
-                            + QLatin1Char(',') + Flag(mSplits->NearEnd()) + QLatin1Char(',')
-                            + Flag(mSplits->ReachedExtro()) + QLatin1Char(',') + Flag(mSplits->AudioCompleted());
+    const QString message = QStringLiteral("SET LOG STATUS,") + QString::number(int32_t(m_Splits->LogStatus()))
+                            + QLatin1Char(',') + FormatIsoDateTime(m_Splits->GetCurrentBreakDate())
+                            + QLatin1Char(',') + Flag(m_Splits->NearEnd()) + QLatin1Char(',')
+                            + Flag(m_Splits->ReachedExtro()) + QLatin1Char(',') + Flag(m_Splits->AudioCompleted());
     return SendMessageToNetwork(message, Destination, true);
 }
 
 bool cNetworkMessenger::SendCartGroupStatus(int32_t Destination)
 {
-    if (!mSplits)
+    if (!m_Splits)
         return false;
     bool result = false;
     for (int16_t player = 1; player <= 2; ++player) {
         const QString message = QStringLiteral("SET CG STATUS,") + QString::number(player) + QLatin1Char(',')
-                                + QString::number(int32_t(mSplits->CGStatus(player))) + QLatin1Char(',')
-                                + QString::number(mSplits->CGActive(player)) + QLatin1Char(',')
-                                + Flag(mSplits->CGNearEnd(player)) + QLatin1Char(',')
-                                + Flag(mSplits->CGReachedExtro(player)) + QLatin1Char(',')
-                                + Flag(mSplits->CGAudioCompleted(player));
+                                + QString::number(int32_t(m_Splits->CGStatus(player))) + QLatin1Char(',')
+                                + QString::number(m_Splits->CGActive(player)) + QLatin1Char(',')
+                                + Flag(m_Splits->CGNearEnd(player)) + QLatin1Char(',')
+                                + Flag(m_Splits->CGReachedExtro(player)) + QLatin1Char(',')
+                                + Flag(m_Splits->CGAudioCompleted(player));
         result = SendMessageToNetwork(message, Destination, true);
     }
     return result;

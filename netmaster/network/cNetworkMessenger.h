@@ -31,13 +31,13 @@ public:
 
     // The split collection and the profile settings; null while they do not
     // exist (before start-up made them, after shut-down released them).
-    void SetSplits(ISplitCollection *splits) { mSplits = splits; }
-    void SetSettings(cSettings *settings) { mSettings = settings; }
-    ISplitCollection *Splits() const { return mSplits; }
-    cSettings *Settings() const { return mSettings; }
+    void SetSplits(ISplitCollection *splits) { m_Splits = splits; }
+    void SetSettings(cSettings *settings) { m_Settings = settings; }
+    ISplitCollection *Splits() const { return m_Splits; }
+    cSettings *Settings() const { return m_Settings; }
     cNetworkControl *NetworkControl() const;
-    INetworkLinks &Links() const { return mLinks; }
-    NetworkMasterState &State() const { return mState; }
+    INetworkLinks &Links() const { return m_Links; }
+    NetworkMasterState &State() const { return m_State; }
 
     // -1: the message unchanged to the control server, logged with the tag
     // "Velmar". Any other destination: the message and CR LF on the comm
@@ -96,13 +96,13 @@ public:
     // --- Log boxes --------------------------------------------------------
     // The texts of the network master window's log box and of the main
     // window's log box.
-    CommLogText &NetworkLogText() { return mNetworkLogText; }
-    CommLogText &MainLogText() { return mMainLogText; }
+    CommLogText &NetworkLogText() { return m_NetworkLogText; }
+    CommLogText &MainLogText() { return m_MainLogText; }
     // Called after each log line was added to both texts: the window shows
     // them and, while it is visible, comes to the front.
-    void SetLogChangedHandler(std::function<void()> handler) { mLogChanged = std::move(handler); }
+    void SetLogChangedHandler(std::function<void()> handler) { m_LogChanged = std::move(handler); }
     // Seconds since local midnight for the time of a screen line (tests).
-    void SetClock(std::function<double()> secondsSinceMidnight) { mClock = std::move(secondsSinceMidnight); }
+    void SetClock(std::function<double()> secondsSinceMidnight) { m_Clock = std::move(secondsSinceMidnight); }
 
 private:
     QString ComposeTag(int32_t destination) const;
@@ -110,19 +110,19 @@ private:
     // text can differ from the last one (a burst of lines shares it).
     const QString &ScreenTime();
 
-    INetworkLinks &mLinks;
-    NetworkMasterState &mState;
-    ISplitCollection *mSplits = nullptr;
-    cSettings *mSettings = nullptr;
-    CommLogText mNetworkLogText;
-    CommLogText mMainLogText;
-    std::function<void()> mLogChanged;
-    std::function<double()> mClock;
+    INetworkLinks &m_Links;
+    NetworkMasterState &m_State;
+    ISplitCollection *m_Splits = nullptr;
+    cSettings *m_Settings = nullptr;
+    CommLogText m_NetworkLogText;
+    CommLogText m_MainLogText;
+    std::function<void()> m_LogChanged;
+    std::function<double()> m_Clock;
     struct ScreenTimeCache
     {
         bool Valid = false;
         double Key = 0.0;
         int32_t DebugLevel = 0;
         QString Text;
-    } mScreenTime;
+    } m_ScreenTime;
 };

@@ -44,7 +44,7 @@ bool cSettings::ReadSettings(const QString &Profilename)
     const QString path = SettingsFilePath(Profilename);
     if (path.isEmpty())
         return false;
-    mProfileName = Profilename;
+    m_ProfileName = Profilename;
     IniFile = path;
     if (!qdFileFunctions.CreateFolder(qdFileFunctions.GetFolder(IniFile)))
         WriteDebug(QStringLiteral("cSettings.ReadSettings: cannot create the folder of ") + IniFile);
@@ -57,16 +57,16 @@ bool cSettings::ReadSettings(const QString &Profilename)
     }
 
     for (int i = 1; i <= kCartGroups; ++i)
-        mGroups[i] = std::make_unique<cCartGroup>();
+        m_Groups[i] = std::make_unique<cCartGroup>();
 
-    mPrioritySplitIPAddress = ::IniFile::ReadString(IniFile, QStringLiteral("Network"),
+    m_PrioritySplitIPAddress = ::IniFile::ReadString(IniFile, QStringLiteral("Network"),
                                                     QStringLiteral("PrioritySplitIPAddress"), QString());
     return NetworkControl->ReadSettings(Profilename);
 }
 
 bool cSettings::WriteSettings(const QString &Profilename)
 {
-    const QString name = Profilename.isEmpty() ? mProfileName : Profilename;
+    const QString name = Profilename.isEmpty() ? m_ProfileName : Profilename;
     if (name.isEmpty())
         return false;
     const QString path = SettingsFilePath(name);
@@ -76,7 +76,7 @@ bool cSettings::WriteSettings(const QString &Profilename)
     if (!qdFileFunctions.CreateFolder(qdFileFunctions.GetFolder(IniFile)))
         return false;
     bool written = WriteIniValue(QStringLiteral("Network"), QStringLiteral("PrioritySplitIPAddress"),
-                                 mPrioritySplitIPAddress, IniFile, QString()) != 0;
+                                 m_PrioritySplitIPAddress, IniFile, QString()) != 0;
     if (!written)
         WriteDebug(QStringLiteral("cSettings.WriteSettings: PrioritySplitIPAddress not stored in ") + IniFile);
     return NetworkControl->WriteSettings(name) && written;
@@ -95,7 +95,7 @@ bool cSettings::DisplaySettings()
     }
     if (!Dialog()(*this))
         return false;
-    const bool result = WriteSettings(mProfileName);
+    const bool result = WriteSettings(m_ProfileName);
     const QString name = NetworkControl->SerialProfileName;
     const QString folder = NetworkControl->SerialProfileFolder();
     if (!name.isEmpty() && !folder.isEmpty() && IsSafeName(name))
@@ -105,16 +105,16 @@ bool cSettings::DisplaySettings()
 
 QString cSettings::CartGroupRangeName(int index) const
 {
-    return (index >= 1 && index <= kCartGroupRanges) ? mRangeNames[index] : QString();
+    return (index >= 1 && index <= kCartGroupRanges) ? m_RangeNames[index] : QString();
 }
 
 void cSettings::SetCartGroupRangeName(int index, const QString &strNewvalue)
 {
     if (index >= 1 && index <= kCartGroupRanges)
-        mRangeNames[index] = strNewvalue;
+        m_RangeNames[index] = strNewvalue;
 }
 
 cCartGroup *cSettings::CartGroup(int GroupNo) const
 {
-    return (GroupNo >= 1 && GroupNo <= kCartGroups) ? mGroups[GroupNo].get() : nullptr;
+    return (GroupNo >= 1 && GroupNo <= kCartGroups) ? m_Groups[GroupNo].get() : nullptr;
 }

@@ -58,20 +58,20 @@ public:
     cCartGroup *CartGroup(int GroupNo) const;
 
     // Address of the priority split, compared exactly; empty: wait for all splits.
-    QString PrioritySplitIPAddress() const { return mPrioritySplitIPAddress; }
+    QString PrioritySplitIPAddress() const { return m_PrioritySplitIPAddress; }
     void SetPrioritySplitIPAddress(const QString &strPrioritySplitIPAddress)
     {
-        mPrioritySplitIPAddress = strPrioritySplitIPAddress;
+        m_PrioritySplitIPAddress = strPrioritySplitIPAddress;
     }
 
-    QString ProfileName() const { return mProfileName; }
+    QString ProfileName() const { return m_ProfileName; }
     // Full path of the general Settings.ini of a profile (empty for a name that
     // cannot be a folder name); its folder is the profile folder.
     static QString SettingsFilePath(const QString &Profilename);
 
 private:
-    QString mProfileName;
-    QString mPrioritySplitIPAddress;
-    std::array<QString, kCartGroupRanges + 1> mRangeNames;           // [1..20]
-    std::array<std::unique_ptr<cCartGroup>, kCartGroups + 1> mGroups; // [1..400]
+    QString m_ProfileName;
+    QString m_PrioritySplitIPAddress;
+    std::array<QString, kCartGroupRanges + 1> m_RangeNames;           // [1..20]
+    std::array<std::unique_ptr<cCartGroup>, kCartGroups + 1> m_Groups; // [1..400]
 };

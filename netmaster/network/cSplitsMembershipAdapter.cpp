@@ -5,20 +5,20 @@
 
 void cSplitsMembershipAdapter::AddSplit(int32_t commRef, const QString &name, const QString &address)
 {
-    const int16_t number = mSplits.AddSplit(commRef, name, address);
-    if (cSplit *split = mSplits.Split(number))
-        split->RequestBreaksRange(mSplits.BreaksRangeStartDate(), mSplits.BreaksRangeEndDate());
+    const int16_t number = m_Splits.AddSplit(commRef, name, address);
+    if (cSplit *split = m_Splits.Split(number))
+        split->RequestBreaksRange(m_Splits.BreaksRangeStartDate(), m_Splits.BreaksRangeEndDate());
 }
 
 void cSplitsMembershipAdapter::ConnectionClosed(int32_t commRef)
 {
-    mSplits.RemoveSplitByCommRef(commRef);
-    mSplits.ConnectionClosed(commRef);
+    m_Splits.RemoveSplitByCommRef(commRef);
+    m_Splits.ConnectionClosed(commRef);
 }
 
 void cSplitsMembershipAdapter::SetSplitIdentity(int32_t commRef, const QString &name, const QString &address)
 {
-    if (cSplit *split = mSplits.GetSplitByCommRef(commRef)) {
+    if (cSplit *split = m_Splits.GetSplitByCommRef(commRef)) {
         split->SetSplitName(name);
         split->SetSplitAddress(address);
     }
@@ -26,5 +26,5 @@ void cSplitsMembershipAdapter::SetSplitIdentity(int32_t commRef, const QString &
 
 void cSplitsMembershipAdapter::NotifyMasterBreaksChanged()
 {
-    mSplits.NotifyMasterBreaksChanged(0);
+    m_Splits.NotifyMasterBreaksChanged(0);
 }

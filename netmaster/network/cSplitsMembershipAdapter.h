@@ -8,7 +8,7 @@ class cSplits;
 class cSplitsMembershipAdapter : public ISplitMembership
 {
 public:
-    explicit cSplitsMembershipAdapter(cSplits &splits) : mSplits(splits) {}
+    explicit cSplitsMembershipAdapter(cSplits &splits) : m_Splits(splits) {}
 
     void AddSplit(int32_t commRef, const QString &name, const QString &address) override;
     void ConnectionClosed(int32_t commRef) override;
@@ -16,5 +16,5 @@ public:
     void NotifyMasterBreaksChanged() override;
 
 private:
-    cSplits &mSplits;
+    cSplits &m_Splits;
 };

@@ -6,101 +6,101 @@
 #include "cSplits.h"
 
 cSplitsNetworkAdapter::cSplitsNetworkAdapter(cSplits &splits)
-    : mSplits(splits)
+    : m_Splits(splits)
 {
 }
 
 int16_t cSplitsNetworkAdapter::NumberSplits() const
 {
-    return mSplits.NumberSplits();
+    return m_Splits.NumberSplits();
 }
 
 QString cSplitsNetworkAdapter::SplitName(int16_t splitNumber) const
 {
-    const cSplit *split = mSplits.Split(splitNumber);
+    const cSplit *split = m_Splits.Split(splitNumber);
     return split ? split->SplitName() : QString();
 }
 
 bool cSplitsNetworkAdapter::HasSplitOnCommRef(int32_t commRef) const
 {
-    return mSplits.GetSplitByCommRef(commRef) != nullptr;
+    return m_Splits.GetSplitByCommRef(commRef) != nullptr;
 }
 
 SerialDate cSplitsNetworkAdapter::GetCurrentBreakDate() const
 {
-    return mSplits.GetCurrentBreakDate();
+    return m_Splits.GetCurrentBreakDate();
 }
 
 bool cSplitsNetworkAdapter::BreakCueSD(const SerialDate &sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork,
                                        bool bUpdateDisplay, int32_t CommReference, bool QueueIfLogRunning)
 {
-    return mSplits.BreakCueSD(sdBreak, ExactTime, ForceSet, NotifyNetwork, bUpdateDisplay, CommReference,
+    return m_Splits.BreakCueSD(sdBreak, ExactTime, ForceSet, NotifyNetwork, bUpdateDisplay, CommReference,
                               QueueIfLogRunning);
 }
 
 bool cSplitsNetworkAdapter::BreakPlay(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.BreakPlay(NotifyNetwork, CommReference);
+    return m_Splits.BreakPlay(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::BreakReCueCurrent(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.BreakReCueCurrent(NotifyNetwork, CommReference);
+    return m_Splits.BreakReCueCurrent(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::BreakCuePrevious(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.BreakCuePrevious(NotifyNetwork, CommReference);
+    return m_Splits.BreakCuePrevious(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::BreakDump(bool NotifyNetwork, bool bCueNextBreak, int32_t CommReference)
 {
-    return mSplits.BreakDump(NotifyNetwork, bCueNextBreak, CommReference);
+    return m_Splits.BreakDump(NotifyNetwork, bCueNextBreak, CommReference);
 }
 
 bool cSplitsNetworkAdapter::BreakCueInPlayers(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.BreakCueInPlayers(NotifyNetwork, CommReference);
+    return m_Splits.BreakCueInPlayers(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::KillAllOutput(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.KillAllOutput(NotifyNetwork, CommReference);
+    return m_Splits.KillAllOutput(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::LogRunning() const
 {
-    return mSplits.LogRunning;
+    return m_Splits.LogRunning;
 }
 
 bool cSplitsNetworkAdapter::CartGroupPlay(int16_t GroupNo, bool bNotifyNetwork, int32_t CommReference)
 {
-    return mSplits.CartGroupPlay(GroupNo, bNotifyNetwork, CommReference);
+    return m_Splits.CartGroupPlay(GroupNo, bNotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::CartGroupCue(int16_t GroupNo, bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.CartGroupCue(GroupNo, NotifyNetwork, CommReference);
+    return m_Splits.CartGroupCue(GroupNo, NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::CartGroupDump(int16_t GroupNo, bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.CartGroupDump(GroupNo, NotifyNetwork, CommReference);
+    return m_Splits.CartGroupDump(GroupNo, NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::CartGroupDumpAll(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.CartGroupDumpAll(NotifyNetwork, CommReference);
+    return m_Splits.CartGroupDumpAll(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::CartGroupDumpAllCued(bool NotifyNetwork, int32_t CommReference)
 {
-    return mSplits.CartGroupDumpAllCued(NotifyNetwork, CommReference);
+    return m_Splits.CartGroupDumpAllCued(NotifyNetwork, CommReference);
 }
 
 bool cSplitsNetworkAdapter::NotifyBreakPlayFailed(int32_t commRef, const SerialDate &sdBreak)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakPlayFailed(sdBreak);
@@ -109,7 +109,7 @@ bool cSplitsNetworkAdapter::NotifyBreakPlayFailed(int32_t commRef, const SerialD
 
 bool cSplitsNetworkAdapter::NotifyBreakCueFailed(int32_t commRef, const SerialDate &sdBreak)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakCueFailed(sdBreak);
@@ -118,7 +118,7 @@ bool cSplitsNetworkAdapter::NotifyBreakCueFailed(int32_t commRef, const SerialDa
 
 bool cSplitsNetworkAdapter::NotifyCartGroupPlayFailed(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupPlayFailed(GroupNo);
@@ -127,7 +127,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupPlayFailed(int32_t commRef, int16_t G
 
 bool cSplitsNetworkAdapter::NotifyCartGroupCueFailed(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupCueFailed(GroupNo);
@@ -136,7 +136,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupCueFailed(int32_t commRef, int16_t Gr
 
 bool cSplitsNetworkAdapter::SetSplitHealth(int32_t commRef, enSplitHealth health)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetHealthStatus(health);
@@ -145,69 +145,69 @@ bool cSplitsNetworkAdapter::SetSplitHealth(int32_t commRef, enSplitHealth health
 
 enLogStatus cSplitsNetworkAdapter::LogStatus() const
 {
-    return mSplits.LogStatus();
+    return m_Splits.LogStatus();
 }
 
 bool cSplitsNetworkAdapter::NearEnd() const
 {
-    return mSplits.NearEnd();
+    return m_Splits.NearEnd();
 }
 
 bool cSplitsNetworkAdapter::ReachedExtro() const
 {
-    return mSplits.ReachedExtro();
+    return m_Splits.ReachedExtro();
 }
 
 bool cSplitsNetworkAdapter::AudioCompleted() const
 {
-    return mSplits.AudioCompleted();
+    return m_Splits.AudioCompleted();
 }
 
 enLogStatus cSplitsNetworkAdapter::CGStatus(int16_t player) const
 {
-    return mSplits.CGStatus(player);
+    return m_Splits.CGStatus(player);
 }
 
 int16_t cSplitsNetworkAdapter::CGActive(int16_t player) const
 {
-    return mSplits.CGActive(player);
+    return m_Splits.CGActive(player);
 }
 
 bool cSplitsNetworkAdapter::CGNearEnd(int16_t player) const
 {
-    return mSplits.CGNearEnd(player);
+    return m_Splits.CGNearEnd(player);
 }
 
 bool cSplitsNetworkAdapter::CGReachedExtro(int16_t player) const
 {
-    return mSplits.CGReachedExtro(player);
+    return m_Splits.CGReachedExtro(player);
 }
 
 bool cSplitsNetworkAdapter::CGAudioCompleted(int16_t player) const
 {
-    return mSplits.CGAudioCompleted(player);
+    return m_Splits.CGAudioCompleted(player);
 }
 
 SerialDate cSplitsNetworkAdapter::BreaksRangeStartDate() const
 {
-    return mSplits.BreaksRangeStartDate();
+    return m_Splits.BreaksRangeStartDate();
 }
 
 SerialDate cSplitsNetworkAdapter::BreaksRangeEndDate() const
 {
-    return mSplits.BreaksRangeEndDate();
+    return m_Splits.BreaksRangeEndDate();
 }
 
 void cSplitsNetworkAdapter::GetBreakLengths(const SerialDate &sdBreak, float &ShortestLength, float &LongestLength,
                                             float &PriorityLength)
 {
-    mSplits.GetBreakLengths(sdBreak, ShortestLength, LongestLength, PriorityLength);
+    m_Splits.GetBreakLengths(sdBreak, ShortestLength, LongestLength, PriorityLength);
 }
 
 bool cSplitsNetworkAdapter::GetBreakLengthsRange(const SerialDate &sdStart, const SerialDate &sdEnd,
                                                  std::vector<MergedBreak> &Breaks)
 {
-    std::optional<std::vector<MergedBreak>> breaks = mSplits.GetBreakLengthsRange(sdStart, sdEnd);
+    std::optional<std::vector<MergedBreak>> breaks = m_Splits.GetBreakLengthsRange(sdStart, sdEnd);
     if (!breaks)
         return false;
     Breaks = std::move(*breaks);
@@ -217,63 +217,63 @@ bool cSplitsNetworkAdapter::GetBreakLengthsRange(const SerialDate &sdStart, cons
 void cSplitsNetworkAdapter::SetLastRequestedBreaks(const QStringList &aryBreaks, bool IsRangeRequest,
                                                    int32_t SourceReference)
 {
-    mSplits.SetLastRequestedBreaks(aryBreaks, IsRangeRequest, SourceReference);
+    m_Splits.SetLastRequestedBreaks(aryBreaks, IsRangeRequest, SourceReference);
 }
 
 bool cSplitsNetworkAdapter::RequestBreaksRange(const SerialDate &sdStart, const SerialDate &sdEnd)
 {
-    return mSplits.RequestBreaksRange(sdStart, sdEnd);
+    return m_Splits.RequestBreaksRange(sdStart, sdEnd);
 }
 
 bool cSplitsNetworkAdapter::IsCartGroupInUse(int16_t GroupNumber, bool MustHaveHDRefs) const
 {
-    return mSplits.IsCartGroupInUse(GroupNumber, MustHaveHDRefs);
+    return m_Splits.IsCartGroupInUse(GroupNumber, MustHaveHDRefs);
 }
 
 void cSplitsNetworkAdapter::GetCartGroupLength(int16_t GroupNumber, float &ShortestLength, float &LongestLength,
                                                float &PriorityLength, bool ReturnActualLengths)
 {
-    mSplits.GetCartGroupLength(GroupNumber, ShortestLength, LongestLength, PriorityLength, ReturnActualLengths);
+    m_Splits.GetCartGroupLength(GroupNumber, ShortestLength, LongestLength, PriorityLength, ReturnActualLengths);
 }
 
 QString cSplitsNetworkAdapter::GetCurrentZorbaneItemsSerialisation() const
 {
-    return mComLog ? mComLog->GetCurrentZorbaneItemsSerialisation() : QString();
+    return m_ComLog ? m_ComLog->GetCurrentZorbaneItemsSerialisation() : QString();
 }
 
 void cSplitsNetworkAdapter::SetCurrentZorbaneItems(const QString &LogItemInformation)
 {
-    if (mComLog)
-        mComLog->SetCurrentZorbaneItems(LogItemInformation);
+    if (m_ComLog)
+        m_ComLog->SetCurrentZorbaneItems(LogItemInformation);
 }
 
 bool cSplitsNetworkAdapter::PriorityIsConnected() const
 {
-    return mSplits.PriorityIsConnected();
+    return m_Splits.PriorityIsConnected();
 }
 
 bool cSplitsNetworkAdapter::SetLogStatus(int32_t commRef, const QStringList &aryParms)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->SetLogStatus(aryParms);
 }
 
 bool cSplitsNetworkAdapter::SetBreaksRange(int32_t commRef, const QStringList &aryBreaks)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->SetBreaksRange(aryBreaks);
 }
 
 bool cSplitsNetworkAdapter::RequestSplitBreaksRange(int32_t commRef, const SerialDate &sdStart,
                                                     const SerialDate &sdEnd)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->RequestBreaksRange(sdStart, sdEnd);
 }
 
 bool cSplitsNetworkAdapter::NotifyBreakNearEnd(int32_t commRef, const SerialDate &sdBreak, float SecondsRemaining)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakNearEnd(sdBreak, SecondsRemaining);
@@ -282,7 +282,7 @@ bool cSplitsNetworkAdapter::NotifyBreakNearEnd(int32_t commRef, const SerialDate
 
 bool cSplitsNetworkAdapter::NotifyBreakReachedExtro(int32_t commRef, const SerialDate &sdBreak)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakReachedExtro(sdBreak);
@@ -291,7 +291,7 @@ bool cSplitsNetworkAdapter::NotifyBreakReachedExtro(int32_t commRef, const Seria
 
 bool cSplitsNetworkAdapter::NotifyBreakPlayCompleted(int32_t commRef, const SerialDate &sdBreak)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakPlayCompleted(sdBreak);
@@ -300,13 +300,13 @@ bool cSplitsNetworkAdapter::NotifyBreakPlayCompleted(int32_t commRef, const Seri
 
 bool cSplitsNetworkAdapter::SetCGStatus(int32_t commRef, const QStringList &aryParms)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->SetCGStatus(aryParms);
 }
 
 bool cSplitsNetworkAdapter::ClearCartGroupInfo(int32_t commRef)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     for (int16_t group = 1; group <= MaxCartGroupNo; ++group) {
@@ -322,7 +322,7 @@ bool cSplitsNetworkAdapter::ClearCartGroupInfo(int32_t commRef)
 bool cSplitsNetworkAdapter::SetCartGroupInfo(int32_t commRef, int16_t GroupNo, const QString &GroupTitle,
                                              float ShortestLength, float LongestLength, float PriorityLength)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetCartGroupInfo(GroupNo, GroupTitle, ShortestLength, LongestLength, PriorityLength);
@@ -331,7 +331,7 @@ bool cSplitsNetworkAdapter::SetCartGroupInfo(int32_t commRef, int16_t GroupNo, c
 
 bool cSplitsNetworkAdapter::SetCartGroupRange(int32_t commRef, int16_t RangeNo, const QString &RangeTitle)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetCartGroupRange(RangeNo, RangeTitle);
@@ -340,7 +340,7 @@ bool cSplitsNetworkAdapter::SetCartGroupRange(int32_t commRef, int16_t RangeNo, 
 
 bool cSplitsNetworkAdapter::NotifyCartGroupNearEnd(int32_t commRef, int16_t GroupNo, float SecondsRemaining)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupNearEnd(GroupNo, SecondsRemaining);
@@ -349,7 +349,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupNearEnd(int32_t commRef, int16_t Grou
 
 bool cSplitsNetworkAdapter::NotifyCartGroupReachedExtro(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupReachedExtro(GroupNo);
@@ -358,7 +358,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupReachedExtro(int32_t commRef, int16_t
 
 bool cSplitsNetworkAdapter::NotifyCartGroupPlayCompleted(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupPlayCompleted(GroupNo);
@@ -367,7 +367,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupPlayCompleted(int32_t commRef, int16_
 
 bool cSplitsNetworkAdapter::NotifyCartGroupDumped(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupDumped(GroupNo);
@@ -376,7 +376,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupDumped(int32_t commRef, int16_t Group
 
 bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAll(int32_t commRef)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupDumpedAll();
@@ -385,7 +385,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAll(int32_t commRef)
 
 bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAllCued(int32_t commRef)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupDumpedAllCued();
@@ -394,13 +394,13 @@ bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAllCued(int32_t commRef)
 
 QString cSplitsNetworkAdapter::SplitAddress(int32_t commRef) const
 {
-    const cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    const cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     return split ? split->SplitAddress() : QString();
 }
 
 bool cSplitsNetworkAdapter::SetSplitNumberSplits(int32_t commRef, int16_t NumberSplits)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetNumberSplits(NumberSplits);
@@ -409,7 +409,7 @@ bool cSplitsNetworkAdapter::SetSplitNumberSplits(int32_t commRef, int16_t Number
 
 bool cSplitsNetworkAdapter::SetSplitName(int32_t commRef, const QString &SplitName)
 {
-    cSplit *split = mSplits.GetSplitByCommRef(commRef);
+    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetSplitName(SplitName);
@@ -418,10 +418,10 @@ bool cSplitsNetworkAdapter::SetSplitName(int32_t commRef, const QString &SplitNa
 
 void cSplitsNetworkAdapter::WriteToComLogFile(const QString &strComLog)
 {
-    if (mComLogWriter)
-        mComLogWriter(strComLog);
-    else if (mComLog)
-        mComLog->WriteToComLogFile(strComLog);
+    if (m_ComLogWriter)
+        m_ComLogWriter(strComLog);
+    else if (m_ComLog)
+        m_ComLog->WriteToComLogFile(strComLog);
     else
         WriteDebug(QStringLiteral("ComLog: ") + strComLog, dbmNormal, qdNone);
 }

@@ -24,10 +24,10 @@ public:
     // The collection must outlive the adapter.
     explicit cSplitsNetworkAdapter(cSplits &splits);
 
-    void SetComLogFileWriter(std::function<void(const QString &)> writer) { mComLogWriter = std::move(writer); }
+    void SetComLogFileWriter(std::function<void(const QString &)> writer) { m_ComLogWriter = std::move(writer); }
     // The program's communication log and on-air items (null: none); it must
     // outlive the adapter.
-    void SetComLog(cComLogFile *comLog) { mComLog = comLog; }
+    void SetComLog(cComLogFile *comLog) { m_ComLog = comLog; }
 
     int16_t NumberSplits() const override;
     QString SplitName(int16_t splitNumber) const override;
@@ -105,7 +105,7 @@ public:
     void WriteToComLogFile(const QString &strComLog) override;
 
 private:
-    cSplits &mSplits;
-    std::function<void(const QString &)> mComLogWriter;
-    cComLogFile *mComLog = nullptr;
+    cSplits &m_Splits;
+    std::function<void(const QString &)> m_ComLogWriter;
+    cComLogFile *m_ComLog = nullptr;
 };

@@ -40,75 +40,75 @@ frmNetworkMaster::frmNetworkMaster(QWidget *parent)
     pnlLoop->setAutoFillBackground(true);
     pnlLoop->hide();
 
-    mLogRefresh.setSingleShot(true);
-    mLogRefresh.setInterval(0);
-    connect(&mLogRefresh, &QTimer::timeout, this, &frmNetworkMaster::ShowLog);
-    mNetwork.Messenger().SetLogChangedHandler([this] {
-        if (!mLogRefresh.isActive())
-            mLogRefresh.start();
+    m_LogRefresh.setSingleShot(true);
+    m_LogRefresh.setInterval(0);
+    connect(&m_LogRefresh, &QTimer::timeout, this, &frmNetworkMaster::ShowLog);
+    m_Network.Messenger().SetLogChangedHandler([this] {
+        if (!m_LogRefresh.isActive())
+            m_LogRefresh.start();
     });
-    mNetwork.SetLoopPanelHandler([this](bool shown) { ShowLoopPanel(shown); });
+    m_Network.SetLoopPanelHandler([this](bool shown) { ShowLoopPanel(shown); });
 }
 
 frmNetworkMaster::~frmNetworkMaster()
 {
-    mNetwork.Messenger().SetLogChangedHandler({});
-    mNetwork.SetLoopPanelHandler({});
+    m_Network.Messenger().SetLogChangedHandler({});
+    m_Network.SetLoopPanelHandler({});
     Unload();
 }
 
 bool frmNetworkMaster::SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog)
 {
-    return mNetwork.Messenger().SendMessageToNetwork(strMessage, Destination, AddToLog);
+    return m_Network.Messenger().SendMessageToNetwork(strMessage, Destination, AddToLog);
 }
 
 bool frmNetworkMaster::SendMessageToMaster(const QString &strMessage)
 {
-    return mNetwork.Messenger().SendMessageToMaster(strMessage);
+    return m_Network.Messenger().SendMessageToMaster(strMessage);
 }
 
 void frmNetworkMaster::AddToCommLog(const QString &RawMessage)
 {
-    mNetwork.Messenger().AddToCommLog(RawMessage);
+    m_Network.Messenger().AddToCommLog(RawMessage);
 }
 
 ConnectionInfo frmNetworkMaster::GetConnectionInfo(int32_t Reference) const
 {
-    return const_cast<cNetworkMaster &>(mNetwork).Connections().GetConnectionInfo(Reference);
+    return const_cast<cNetworkMaster &>(m_Network).Connections().GetConnectionInfo(Reference);
 }
 
 int16_t frmNetworkMaster::GetNumberSplitsConnected(bool IncludeOwn) const
 {
-    return int16_t(const_cast<cNetworkMaster &>(mNetwork).Messenger().GetNumberSplitsConnected(IncludeOwn));
+    return int16_t(const_cast<cNetworkMaster &>(m_Network).Messenger().GetNumberSplitsConnected(IncludeOwn));
 }
 
 int16_t frmNetworkMaster::GetNumberSlavesConnected() const
 {
-    return int16_t(const_cast<cNetworkMaster &>(mNetwork).Messenger().GetNumberSlavesConnected());
+    return int16_t(const_cast<cNetworkMaster &>(m_Network).Messenger().GetNumberSlavesConnected());
 }
 
 int32_t frmNetworkMaster::GetHighestConnectionReference() const
 {
-    return const_cast<cNetworkMaster &>(mNetwork).Connections().GetHighestConnectionReference();
+    return const_cast<cNetworkMaster &>(m_Network).Connections().GetHighestConnectionReference();
 }
 
 void frmNetworkMaster::Unload()
 {
-    if (mUnloading)
+    if (m_Unloading)
         return;
-    mUnloading = true;
+    m_Unloading = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
-    mNetwork.Unload();
+    m_Network.Unload();
 }
 
 void frmNetworkMaster::ShowLog()
 {
-    txtLog->setPlainText(mNetwork.Messenger().NetworkLogText().Text());
+    txtLog->setPlainText(m_Network.Messenger().NetworkLogText().Text());
     txtLog->moveCursor(QTextCursor::End);
     if (isVisible())
         raise();
-    if (mLogShown)
-        mLogShown();
+    if (m_LogShown)
+        m_LogShown();
 }
 
 void frmNetworkMaster::ShowLoopPanel(bool shown)
@@ -124,7 +124,7 @@ void frmNetworkMaster::ShowLoopPanel(bool shown)
 void frmNetworkMaster::closeEvent(QCloseEvent *event)
 {
     // The close box hides the window; only the program's shut-down unloads it.
-    if (!mUnloading) {
+    if (!m_Unloading) {
         event->ignore();
         hide();
         return;

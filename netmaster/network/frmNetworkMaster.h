@@ -24,11 +24,11 @@ public:
     explicit frmNetworkMaster(QWidget *parent = nullptr);
     ~frmNetworkMaster() override;
 
-    cNetworkMaster &Network() { return mNetwork; }
+    cNetworkMaster &Network() { return m_Network; }
 
     // Start-up: opens the links and reports the split counts.
-    bool LoadSettings() { return mNetwork.LoadSettings(); }
-    bool InitialiseNetworkSockets() { return mNetwork.InitialiseNetworkSockets(); }
+    bool LoadSettings() { return m_Network.LoadSettings(); }
+    bool InitialiseNetworkSockets() { return m_Network.InitialiseNetworkSockets(); }
 
     bool SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog);
     bool SendMessageToMaster(const QString &strMessage);
@@ -38,8 +38,8 @@ public:
     int16_t GetNumberSplitsConnected(bool IncludeOwn) const;
     int16_t GetNumberSlavesConnected() const;
     int32_t GetHighestConnectionReference() const;
-    bool HasMaster() const { return mNetwork.State().HasMaster; }
-    bool LoopDetected() const { return mNetwork.State().LoopDetected; }
+    bool HasMaster() const { return m_Network.State().HasMaster; }
+    bool LoopDetected() const { return m_Network.State().LoopDetected; }
 
     // The window is closing for good: the links close (Form_Unload).
     void Unload();
@@ -51,7 +51,7 @@ public:
     // lines come in bursts (one per split for every command fanned out), so
     // the boxes are refreshed once per burst, from the event loop, not once
     // per line.
-    void SetLogShownHandler(std::function<void()> handler) { mLogShown = std::move(handler); }
+    void SetLogShownHandler(std::function<void()> handler) { m_LogShown = std::move(handler); }
     QLabel *LoopPanel() const { return pnlLoop; }
 
 protected:
@@ -65,8 +65,8 @@ private:
     // Declared before the network so they outlive its last log line.
     QPlainTextEdit *txtLog = nullptr;
     QLabel *pnlLoop = nullptr;
-    cNetworkMaster mNetwork;
-    QTimer mLogRefresh;
-    std::function<void()> mLogShown;
-    bool mUnloading = false;
+    cNetworkMaster m_Network;
+    QTimer m_LogRefresh;
+    std::function<void()> m_LogShown;
+    bool m_Unloading = false;
 };

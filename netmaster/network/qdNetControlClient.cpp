@@ -2,8 +2,8 @@
 
 qdNetControlClient::qdNetControlClient(const QString &address, QObject *parent)
     : QObject(parent)
-    , mName(address)
-    , mDetail(address)
-    , mAddress(address)
+    , m_Name(address)
+    , m_Detail(address)
+    , m_Address(address)
 {
 }

@@ -16,18 +16,18 @@ class qdNetControlClient : public QObject
 public:
     // The client computer's name as its "+CLIENT" line gave it; its address
     // until then, or when it gave none.
-    QString ClientName() const { return mName; }
+    QString ClientName() const { return m_Name; }
     // The detail text of its "+CLIENT" line; its address until then, or when
     // it gave none.
-    QString ClientDetail() const { return mDetail; }
+    QString ClientDetail() const { return m_Detail; }
     // Its numeric network address (IPv4-mapped written as IPv4).
-    QString ClientAddress() const { return mAddress; }
+    QString ClientAddress() const { return m_Address; }
 
 private:
     friend class uNetControlServer;
     explicit qdNetControlClient(const QString &address, QObject *parent);
 
-    QString mName;
-    QString mDetail;
-    QString mAddress;
+    QString m_Name;
+    QString m_Detail;
+    QString m_Address;
 };

@@ -81,17 +81,17 @@ uComm3::~uComm3()
 void uComm3::Post(std::function<void()> fn)
 {
     // A later send must not overtake this event with its DataSent.
-    mOpenSentBatch.reset();
+    m_OpenSentBatch.reset();
     PostInOrder(std::move(fn));
 }
 
 void uComm3::PostInOrder(std::function<void()> fn)
 {
-    const uint64_t epoch = mEpoch;
+    const uint64_t epoch = m_Epoch;
     QMetaObject::invokeMethod(
         this,
         [this, epoch, fn = std::move(fn)] {
-            if (epoch == mEpoch)
+            if (epoch == m_Epoch)
                 fn();
         },
         Qt::QueuedConnection);
@@ -99,13 +99,13 @@ void uComm3::PostInOrder(std::function<void()> fn)
 
 void uComm3::SetError(int32_t number, const QString &text)
 {
-    mLastErrorNumber = number;
-    mLastErrorText = text;
+    m_LastErrorNumber = number;
+    m_LastErrorText = text;
 }
 
 void uComm3::Log(const QString &message, int32_t minLevel) const
 {
-    if (mDebugLevel >= minLevel)
+    if (m_DebugLevel >= minLevel)
         WriteDebug(QStringLiteral("uComm3: ") + message, dbmStandard);
 }
 
@@ -115,42 +115,42 @@ bool uComm3::Listen()
 {
     SetError(0, QString());
     QHostAddress address;
-    if (!ParseBindAddress(mBindAddress, address)) {
+    if (!ParseBindAddress(m_BindAddress, address)) {
         SetError(LinkErrors::BadSettings,
-                 QStringLiteral("The bind address '%1' is not a numeric address").arg(mBindAddress));
+                 QStringLiteral("The bind address '%1' is not a numeric address").arg(m_BindAddress));
         return false;
     }
-    if (mLocalPort < 0 || mLocalPort > 65535) {
-        SetError(LinkErrors::BadSettings, QStringLiteral("The port %1 is not 0 to 65535").arg(mLocalPort));
+    if (m_LocalPort < 0 || m_LocalPort > 65535) {
+        SetError(LinkErrors::BadSettings, QStringLiteral("The port %1 is not 0 to 65535").arg(m_LocalPort));
         return false;
     }
-    if (mServer && mServer->isListening() && mListenAddress == address
-        && (mLocalPort == mListenPort || mLocalPort == mServer->serverPort()))
+    if (m_Server && m_Server->isListening() && m_ListenAddress == address
+        && (m_LocalPort == m_ListenPort || m_LocalPort == m_Server->serverPort()))
         return true;
 
     const bool wasListening = Listening();
-    if (mServer) {
-        mServer->disconnect(this);
-        mServer->close();
-        mServer->deleteLater();
-        mServer = nullptr;
+    if (m_Server) {
+        m_Server->disconnect(this);
+        m_Server->close();
+        m_Server->deleteLater();
+        m_Server = nullptr;
     }
     auto *server = new QTcpServer(this);
-    if (!server->listen(address, static_cast<quint16>(mLocalPort))) {
+    if (!server->listen(address, static_cast<quint16>(m_LocalPort))) {
         SetError(LinkErrors::FromSocketError(server->serverError()), server->errorString());
-        Log(QStringLiteral("Listen on port %1 failed: %2").arg(mLocalPort).arg(server->errorString()), 0);
+        Log(QStringLiteral("Listen on port %1 failed: %2").arg(m_LocalPort).arg(server->errorString()), 0);
         delete server;
         if (wasListening)
             Post([this] { emit ListenStateChanged(false); });
         return false;
     }
-    mServer = server;
-    mListenAddress = address;
-    mListenPort = mLocalPort;
+    m_Server = server;
+    m_ListenAddress = address;
+    m_ListenPort = m_LocalPort;
     connect(server, &QTcpServer::newConnection, this, &uComm3::OnNewConnection);
     connect(server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
-        if (mServer)
-            emit ErrorOccurred(LinkErrors::FromSocketError(error), mServer->errorString(), 0);
+        if (m_Server)
+            emit ErrorOccurred(LinkErrors::FromSocketError(error), m_Server->errorString(), 0);
     });
     Log(QStringLiteral("Listening on port %1").arg(server->serverPort()));
     if (!wasListening)
@@ -160,14 +160,14 @@ bool uComm3::Listen()
 
 void uComm3::StopListening()
 {
-    if (!mServer)
+    if (!m_Server)
         return;
-    const bool wasListening = mServer->isListening();
-    mServer->disconnect(this);
-    mServer->close();
-    mServer->deleteLater();
-    mServer = nullptr;
-    mListenPort = -1;
+    const bool wasListening = m_Server->isListening();
+    m_Server->disconnect(this);
+    m_Server->close();
+    m_Server->deleteLater();
+    m_Server = nullptr;
+    m_ListenPort = -1;
     if (wasListening) {
         Log(QStringLiteral("Stopped listening"));
         Post([this] { emit ListenStateChanged(false); });
@@ -176,18 +176,18 @@ void uComm3::StopListening()
 
 bool uComm3::Listening() const
 {
-    return mServer && mServer->isListening();
+    return m_Server && m_Server->isListening();
 }
 
 int32_t uComm3::ListeningPort() const
 {
-    return Listening() ? mServer->serverPort() : 0;
+    return Listening() ? m_Server->serverPort() : 0;
 }
 
 int32_t uComm3::FreeIndex() const
 {
     int32_t index = 1;
-    for (const auto &entry : mIncoming) {
+    for (const auto &entry : m_Incoming) {
         if (entry.first != index)
             break;
         ++index;
@@ -197,15 +197,15 @@ int32_t uComm3::FreeIndex() const
 
 void uComm3::OnNewConnection()
 {
-    while (mServer && mServer->hasPendingConnections()) {
-        QTcpSocket *socket = mServer->nextPendingConnection();
+    while (m_Server && m_Server->hasPendingConnections()) {
+        QTcpSocket *socket = m_Server->nextPendingConnection();
         if (!socket)
             break;
         // The listening socket may go before its connections do.
         socket->setParent(this);
         const QHostAddress peerAddress = socket->peerAddress();
         const QString peer = PeerAddressText(peerAddress);
-        if (!IsPeerAllowed(peerAddress, mAllowedPeers)) {
+        if (!IsPeerAllowed(peerAddress, m_AllowedPeers)) {
             WriteDebug(QStringLiteral("uComm3: Connection from %1 refused: not in the allowed peer list").arg(peer),
                        dbmStandard);
             socket->abort();
@@ -218,16 +218,16 @@ void uComm3::OnNewConnection()
         auto entry = std::make_unique<Incoming>();
         entry->socket = socket;
         entry->peer = peer;
-        mIncoming[index] = std::move(entry);
+        m_Incoming[index] = std::move(entry);
 
         connect(socket, &QTcpSocket::readyRead, this, [this, index, socket] {
-            auto it = mIncoming.find(index);
-            if (it != mIncoming.end() && it->second->open && it->second->socket == socket)
+            auto it = m_Incoming.find(index);
+            if (it != m_Incoming.end() && it->second->open && it->second->socket == socket)
                 OnIncomingReadyRead(index);
         });
         connect(socket, &QTcpSocket::disconnected, this, [this, index, socket] {
-            auto it = mIncoming.find(index);
-            if (it != mIncoming.end() && it->second->open && it->second->socket == socket)
+            auto it = m_Incoming.find(index);
+            if (it != m_Incoming.end() && it->second->open && it->second->socket == socket)
                 OnIncomingDisconnected(index);
         });
 
@@ -238,7 +238,7 @@ void uComm3::OnNewConnection()
 
 void uComm3::OnIncomingReadyRead(int32_t index)
 {
-    Incoming &entry = *mIncoming.at(index);
+    Incoming &entry = *m_Incoming.at(index);
     const QByteArray bytes = entry.socket->readAll();
     const QString text = entry.decoder(bytes);
     if (text.isEmpty())
@@ -255,8 +255,8 @@ void uComm3::OnIncomingDisconnected(int32_t index)
 
 void uComm3::CloseIncoming(int32_t index, bool graceful)
 {
-    auto it = mIncoming.find(index);
-    if (it == mIncoming.end() || !it->second->open)
+    auto it = m_Incoming.find(index);
+    if (it == m_Incoming.end() || !it->second->open)
         return;
     Incoming &entry = *it->second;
     entry.open = false;
@@ -274,10 +274,10 @@ void uComm3::CloseIncoming(int32_t index, bool graceful)
     // The number stays taken until the close is announced, so the caller's
     // slot is reset before a new connection can be given the same number.
     Post([this, index] {
-        auto found = mIncoming.find(index);
-        if (found == mIncoming.end() || found->second->open)
+        auto found = m_Incoming.find(index);
+        if (found == m_Incoming.end() || found->second->open)
             return;
-        mIncoming.erase(found);
+        m_Incoming.erase(found);
         emit ConnectionClosed(index);
     });
 }
@@ -285,7 +285,7 @@ void uComm3::CloseIncoming(int32_t index, bool graceful)
 int16_t uComm3::ConnectionCount() const
 {
     int count = 0;
-    for (const auto &entry : mIncoming) {
+    for (const auto &entry : m_Incoming) {
         if (entry.second->open)
             ++count;
     }
@@ -297,10 +297,10 @@ int16_t uComm3::ConnectionCount() const
 bool uComm3::Connect()
 {
     SetError(0, QString());
-    if (mLinkSocket || mLinkPort)
-        CloseLink(mLinkOpen);
+    if (m_LinkSocket || m_LinkPort)
+        CloseLink(m_LinkOpen);
 
-    const QString target = mRemoteTarget.trimmed();
+    const QString target = m_RemoteTarget.trimmed();
     if (target.isEmpty()) {
         SetError(LinkErrors::BadSettings, QStringLiteral("No remote target is set"));
         return false;
@@ -321,30 +321,30 @@ bool uComm3::ConnectTcp()
 {
     QString host;
     quint16 port = 0;
-    if (!SplitTarget(mRemoteTarget.trimmed(), host, port)) {
+    if (!SplitTarget(m_RemoteTarget.trimmed(), host, port)) {
         SetError(LinkErrors::BadSettings,
-                 QStringLiteral("The remote target '%1' is not a host, a colon and a port").arg(mRemoteTarget));
+                 QStringLiteral("The remote target '%1' is not a host, a colon and a port").arg(m_RemoteTarget));
         return false;
     }
     auto *socket = new QTcpSocket(this);
-    mLinkSocket = socket;
-    mLinkDecoder = std::make_unique<LinkDecoder>();
-    mLinkOpen = false;
+    m_LinkSocket = socket;
+    m_LinkDecoder = std::make_unique<LinkDecoder>();
+    m_LinkOpen = false;
 
     connect(socket, &QTcpSocket::connected, this, [this, socket] {
-        if (socket == mLinkSocket)
+        if (socket == m_LinkSocket)
             OnLinkConnected();
     });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-        if (socket == mLinkSocket)
+        if (socket == m_LinkSocket)
             OnLinkReadyRead();
     });
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
-        if (socket == mLinkSocket)
+        if (socket == m_LinkSocket)
             OnLinkLost();
     });
     connect(socket, &QTcpSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError error) {
-        if (socket != mLinkSocket)
+        if (socket != m_LinkSocket)
             return;
         if (error == QAbstractSocket::RemoteHostClosedError) {
             // The far end closed: not an error; LinkClosed follows.
@@ -359,14 +359,14 @@ bool uComm3::ConnectTcp()
             OnLinkLost();
     });
     connect(socket, &QTcpSocket::stateChanged, this, [this, socket] {
-        if (socket == mLinkSocket)
+        if (socket == m_LinkSocket)
             Post([this] { emit LinkStateChanged(); });
     });
 
-    Log(QStringLiteral("Connecting to %1").arg(mRemoteTarget));
-    mInConnect = true;
+    Log(QStringLiteral("Connecting to %1").arg(m_RemoteTarget));
+    m_InConnect = true;
     socket->connectToHost(host, port);
-    mInConnect = false;
+    m_InConnect = false;
     return true;
 }
 
@@ -374,9 +374,9 @@ bool uComm3::ConnectComPort(int32_t portNumber)
 {
     SerialLineSettings line;
     QString problem;
-    if (!SerialLineSettings::Parse(mCommSettings, line, problem)) {
+    if (!SerialLineSettings::Parse(m_CommSettings, line, problem)) {
         SetError(LinkErrors::BadSettings,
-                 QStringLiteral("The COM settings '%1' are not usable: %2").arg(mCommSettings, problem));
+                 QStringLiteral("The COM settings '%1' are not usable: %2").arg(m_CommSettings, problem));
         return false;
     }
     const QString device = ComPortDevicePath(portNumber);
@@ -393,7 +393,7 @@ bool uComm3::ConnectComPort(int32_t portNumber)
     port->setStopBits(line.StopBitsTimesTwo == 4   ? QSerialPort::TwoStop
                       : line.StopBitsTimesTwo == 3 ? QSerialPort::OneAndHalfStop
                                                    : QSerialPort::OneStop);
-    switch (mHandshaking) {
+    switch (m_Handshaking) {
     case comXOnXOff: port->setFlowControl(QSerialPort::SoftwareControl); break;
     case comRTS:
     case comRTSXOnXOff: port->setFlowControl(QSerialPort::HardwareControl); break;
@@ -406,21 +406,21 @@ bool uComm3::ConnectComPort(int32_t portNumber)
         delete port;
         return false;
     }
-    mLinkPort = port;
-    mLinkComNumber = portNumber;
-    mLinkDecoder = std::make_unique<LinkDecoder>();
-    mLinkOpen = true;
+    m_LinkPort = port;
+    m_LinkComNumber = portNumber;
+    m_LinkDecoder = std::make_unique<LinkDecoder>();
+    m_LinkOpen = true;
 
     connect(port, &QSerialPort::readyRead, this, [this, port] {
-        if (port == mLinkPort)
+        if (port == m_LinkPort)
             OnLinkReadyRead();
     });
     connect(port, &QSerialPort::errorOccurred, this, [this, port](QSerialPort::SerialPortError error) {
-        if (port != mLinkPort || error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
+        if (port != m_LinkPort || error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
             return;
         const int32_t number = LinkErrors::FromSerialError(error);
         const QString text = port->errorString();
-        Log(QStringLiteral("COM%1 error: %2").arg(mLinkComNumber).arg(text), 0);
+        Log(QStringLiteral("COM%1 error: %2").arg(m_LinkComNumber).arg(text), 0);
         Post([this, number, text] { emit ErrorOccurred(number, text, RefComPort); });
         if (error == QSerialPort::ResourceError)
             OnLinkLost();
@@ -434,10 +434,10 @@ bool uComm3::ConnectComPort(int32_t portNumber)
 
 void uComm3::OnLinkConnected()
 {
-    mLinkOpen = true;
-    SetLineSocketOptions(*mLinkSocket);
-    Log(QStringLiteral("Client link to %1 connected").arg(mRemoteTarget));
-    if (mInConnect)
+    m_LinkOpen = true;
+    SetLineSocketOptions(*m_LinkSocket);
+    Log(QStringLiteral("Client link to %1 connected").arg(m_RemoteTarget));
+    if (m_InConnect)
         Post([this] { emit LinkConnected(); });
     else
         emit LinkConnected();
@@ -445,13 +445,13 @@ void uComm3::OnLinkConnected()
 
 void uComm3::OnLinkReadyRead()
 {
-    QIODevice *device = mLinkSocket ? static_cast<QIODevice *>(mLinkSocket) : mLinkPort;
-    if (!device || !mLinkDecoder)
+    QIODevice *device = m_LinkSocket ? static_cast<QIODevice *>(m_LinkSocket) : m_LinkPort;
+    if (!device || !m_LinkDecoder)
         return;
-    const QString text = mLinkDecoder->decoder(device->readAll());
+    const QString text = m_LinkDecoder->decoder(device->readAll());
     if (text.isEmpty())
         return;
-    const int32_t reference = mLinkSocket ? RefClientLink : RefComPort;
+    const int32_t reference = m_LinkSocket ? RefClientLink : RefComPort;
     Log(QStringLiteral("Data from link %1: %2").arg(reference).arg(text), 10);
     emit DataReceived(text, reference);
 }
@@ -459,26 +459,26 @@ void uComm3::OnLinkReadyRead()
 void uComm3::OnLinkLost()
 {
     Log(QStringLiteral("Link closed"));
-    CloseLink(mLinkOpen);
+    CloseLink(m_LinkOpen);
 }
 
 void uComm3::CloseLink(bool raiseClosed)
 {
-    const bool hadLink = mLinkSocket || mLinkPort;
-    if (QTcpSocket *socket = mLinkSocket) {
-        mLinkSocket = nullptr;
+    const bool hadLink = m_LinkSocket || m_LinkPort;
+    if (QTcpSocket *socket = m_LinkSocket) {
+        m_LinkSocket = nullptr;
         socket->disconnect(this);
         RetireSocket(socket);
     }
-    if (QSerialPort *port = mLinkPort) {
-        mLinkPort = nullptr;
+    if (QSerialPort *port = m_LinkPort) {
+        m_LinkPort = nullptr;
         port->disconnect(this);
         port->close();
         port->deleteLater();
     }
-    mLinkComNumber = 0;
-    mLinkOpen = false;
-    mLinkDecoder.reset();
+    m_LinkComNumber = 0;
+    m_LinkOpen = false;
+    m_LinkDecoder.reset();
     if (raiseClosed)
         Post([this] { emit LinkClosed(); });
     if (hadLink)
@@ -487,30 +487,30 @@ void uComm3::CloseLink(bool raiseClosed)
 
 void uComm3::Disconnect()
 {
-    if (mLinkSocket || mLinkPort)
-        CloseLink(mLinkOpen);
+    if (m_LinkSocket || m_LinkPort)
+        CloseLink(m_LinkOpen);
 }
 
 bool uComm3::Active() const
 {
-    if (mLinkSocket)
-        return mLinkSocket->state() != QAbstractSocket::UnconnectedState;
-    return mLinkPort && mLinkPort->isOpen();
+    if (m_LinkSocket)
+        return m_LinkSocket->state() != QAbstractSocket::UnconnectedState;
+    return m_LinkPort && m_LinkPort->isOpen();
 }
 
 bool uComm3::Connected() const
 {
-    if (mLinkSocket)
-        return mLinkSocket->state() == QAbstractSocket::ConnectedState;
-    return mLinkPort && mLinkPort->isOpen();
+    if (m_LinkSocket)
+        return m_LinkSocket->state() == QAbstractSocket::ConnectedState;
+    return m_LinkPort && m_LinkPort->isOpen();
 }
 
 QString uComm3::RemoteAddress() const
 {
-    if (mLinkSocket && mLinkSocket->state() == QAbstractSocket::ConnectedState)
-        return PeerAddressText(mLinkSocket->peerAddress());
-    if (mLinkPort && mLinkPort->isOpen())
-        return ComPortValueName(mLinkComNumber);
+    if (m_LinkSocket && m_LinkSocket->state() == QAbstractSocket::ConnectedState)
+        return PeerAddressText(m_LinkSocket->peerAddress());
+    if (m_LinkPort && m_LinkPort->isOpen())
+        return ComPortValueName(m_LinkComNumber);
     return QString();
 }
 
@@ -518,9 +518,9 @@ QString uComm3::RemoteAddress() const
 
 void uComm3::Send(const QString &data)
 {
-    if (mLinkSocket)
+    if (m_LinkSocket)
         SendTo(data, RefClientLink);
-    else if (mLinkPort)
+    else if (m_LinkPort)
         SendTo(data, RefComPort);
 }
 
@@ -532,11 +532,11 @@ void uComm3::Send(const QString &data, int32_t destination, int32_t exceptRefere
     }
     // The list is taken first: nothing a send does may change whom it reaches.
     std::vector<int32_t> references;
-    if (mLinkPort)
+    if (m_LinkPort)
         references.push_back(RefComPort);
-    if (mLinkSocket)
+    if (m_LinkSocket)
         references.push_back(RefClientLink);
-    for (const auto &entry : mIncoming) {
+    for (const auto &entry : m_Incoming) {
         if (entry.second->open)
             references.push_back(entry.first + 2);
     }
@@ -551,14 +551,14 @@ void uComm3::SendTo(const QString &data, int32_t reference)
     QIODevice *device = nullptr;
     QTcpSocket *socket = nullptr;
     if (reference == RefComPort) {
-        if (mLinkPort && mLinkPort->isOpen())
-            device = mLinkPort;
+        if (m_LinkPort && m_LinkPort->isOpen())
+            device = m_LinkPort;
     } else if (reference == RefClientLink) {
-        if (mLinkSocket && mLinkSocket->state() == QAbstractSocket::ConnectedState)
-            socket = mLinkSocket;
+        if (m_LinkSocket && m_LinkSocket->state() == QAbstractSocket::ConnectedState)
+            socket = m_LinkSocket;
     } else if (reference >= FirstIncomingRef) {
-        auto it = mIncoming.find(reference - 2);
-        if (it != mIncoming.end() && it->second->open && it->second->socket
+        auto it = m_Incoming.find(reference - 2);
+        if (it != m_Incoming.end() && it->second->open && it->second->socket
             && it->second->socket->state() == QAbstractSocket::ConnectedState)
             socket = it->second->socket;
     }
@@ -569,17 +569,17 @@ void uComm3::SendTo(const QString &data, int32_t reference)
         return;
     // Sends in a row share one queued event for their DataSent: each queued
     // event wakes the event loop with a system call of its own.
-    if (!mOpenSentBatch) {
+    if (!m_OpenSentBatch) {
         auto batch = std::make_shared<SentBatch>();
-        mOpenSentBatch = batch;
+        m_OpenSentBatch = batch;
         PostInOrder([this, batch] {
-            if (mOpenSentBatch == batch)
-                mOpenSentBatch.reset();
+            if (m_OpenSentBatch == batch)
+                m_OpenSentBatch.reset();
             for (const auto &[text, to] : *batch)
                 emit DataSent(text, to);
         });
     }
-    mOpenSentBatch->emplace_back(data, reference);
+    m_OpenSentBatch->emplace_back(data, reference);
 }
 
 void uComm3::CloseConnection(int32_t reference)
@@ -588,48 +588,48 @@ void uComm3::CloseConnection(int32_t reference)
         Log(QStringLiteral("Closing connection %1").arg(reference - 2));
         CloseIncoming(reference - 2, true);
     } else if (reference == RefClientLink) {
-        if (mLinkSocket)
-            CloseLink(mLinkOpen);
+        if (m_LinkSocket)
+            CloseLink(m_LinkOpen);
     } else if (reference == RefComPort) {
-        if (mLinkPort)
-            CloseLink(mLinkOpen);
+        if (m_LinkPort)
+            CloseLink(m_LinkOpen);
     }
 }
 
 void uComm3::Shutdown()
 {
     // Events already queued belong to links that no longer exist.
-    ++mEpoch;
-    mOpenSentBatch.reset();
-    if (mServer) {
+    ++m_Epoch;
+    m_OpenSentBatch.reset();
+    if (m_Server) {
         // Shutdown may be called from inside one of the server's own events.
-        mServer->disconnect(this);
-        mServer->close();
-        mServer->deleteLater();
-        mServer = nullptr;
-        mListenPort = -1;
+        m_Server->disconnect(this);
+        m_Server->close();
+        m_Server->deleteLater();
+        m_Server = nullptr;
+        m_ListenPort = -1;
     }
-    if (mLinkSocket) {
-        mLinkSocket->disconnect(this);
-        mLinkSocket->abort();
-        mLinkSocket->deleteLater();
-        mLinkSocket = nullptr;
+    if (m_LinkSocket) {
+        m_LinkSocket->disconnect(this);
+        m_LinkSocket->abort();
+        m_LinkSocket->deleteLater();
+        m_LinkSocket = nullptr;
     }
-    if (mLinkPort) {
-        mLinkPort->disconnect(this);
-        mLinkPort->close();
-        mLinkPort->deleteLater();
-        mLinkPort = nullptr;
+    if (m_LinkPort) {
+        m_LinkPort->disconnect(this);
+        m_LinkPort->close();
+        m_LinkPort->deleteLater();
+        m_LinkPort = nullptr;
     }
-    mLinkOpen = false;
-    mLinkComNumber = 0;
-    mLinkDecoder.reset();
-    for (auto &entry : mIncoming) {
+    m_LinkOpen = false;
+    m_LinkComNumber = 0;
+    m_LinkDecoder.reset();
+    for (auto &entry : m_Incoming) {
         if (QTcpSocket *socket = entry.second->socket) {
             socket->disconnect(this);
             socket->abort();
             socket->deleteLater();
         }
     }
-    mIncoming.clear();
+    m_Incoming.clear();
 }

@@ -62,18 +62,18 @@ public:
 
     // The process debug level: above 0 the control writes its connection
     // events to the debug log (level 5), at 10 also every piece of data.
-    int32_t DebugLevel() const { return mDebugLevel; }
-    void SetDebugLevel(int32_t level) { mDebugLevel = level; }
+    int32_t DebugLevel() const { return m_DebugLevel; }
+    void SetDebugLevel(int32_t level) { m_DebugLevel = level; }
 
     // --- listening port -------------------------------------------------
-    int32_t LocalPort() const { return mLocalPort; }
-    void SetLocalPort(int32_t port) { mLocalPort = port; }
+    int32_t LocalPort() const { return m_LocalPort; }
+    void SetLocalPort(int32_t port) { m_LocalPort = port; }
     // Numeric address to listen on; empty means every local address.
-    QString BindAddress() const { return mBindAddress; }
-    void SetBindAddress(const QString &address) { mBindAddress = address; }
+    QString BindAddress() const { return m_BindAddress; }
+    void SetBindAddress(const QString &address) { m_BindAddress = address; }
     // Numeric peer addresses let in; empty means any peer.
-    QStringList AllowedPeers() const { return mAllowedPeers; }
-    void SetAllowedPeers(const QStringList &peers) { mAllowedPeers = peers; }
+    QStringList AllowedPeers() const { return m_AllowedPeers; }
+    void SetAllowedPeers(const QStringList &peers) { m_AllowedPeers = peers; }
 
     // Listens on LocalPort (0: a free port the system picks). While already
     // listening with the same port and address nothing changes; otherwise the
@@ -90,13 +90,13 @@ public:
     // --- client link or COM port ----------------------------------------
     // "host:port" (an IPv6 host in brackets) for a TCP client link; a number
     // alone for a COM port (see ComPortDevicePath).
-    QString RemoteTarget() const { return mRemoteTarget; }
-    void SetRemoteTarget(const QString &target) { mRemoteTarget = target; }
+    QString RemoteTarget() const { return m_RemoteTarget; }
+    void SetRemoteTarget(const QString &target) { m_RemoteTarget = target; }
     // COM handshaking (enComHandshaking) and line settings such as "9600,n,8,1".
-    int32_t Handshaking() const { return mHandshaking; }
-    void SetHandshaking(int32_t handshaking) { mHandshaking = handshaking; }
-    QString CommSettings() const { return mCommSettings; }
-    void SetCommSettings(const QString &settings) { mCommSettings = settings; }
+    int32_t Handshaking() const { return m_Handshaking; }
+    void SetHandshaking(int32_t handshaking) { m_Handshaking = handshaking; }
+    QString CommSettings() const { return m_CommSettings; }
+    void SetCommSettings(const QString &settings) { m_CommSettings = settings; }
 
     // Opens the client link or the COM port as RemoteTarget says, closing one
     // that is open first. True when the opening started (a TCP link connects
@@ -137,8 +137,8 @@ public:
 
     // The failure of the last Listen or Connect: a number (a socket or serial
     // port error code; 0 none) and a description.
-    int32_t LastErrorNumber() const { return mLastErrorNumber; }
-    QString LastErrorText() const { return mLastErrorText; }
+    int32_t LastErrorNumber() const { return m_LastErrorNumber; }
+    QString LastErrorText() const { return m_LastErrorText; }
 
 signals:
     // Text arrived on a link: any piece of the stream, not whole lines.
@@ -187,33 +187,33 @@ private:
     void SetError(int32_t number, const QString &text);
     void Log(const QString &message, int32_t minLevel = 1) const;
 
-    int32_t mDebugLevel = 0;
-    int32_t mLocalPort = 0;
-    QString mBindAddress;
-    QStringList mAllowedPeers;
-    QString mRemoteTarget;
-    int32_t mHandshaking = 0;
-    QString mCommSettings = QStringLiteral("9600,n,8,1");
-    int32_t mLastErrorNumber = 0;
-    QString mLastErrorText;
+    int32_t m_DebugLevel = 0;
+    int32_t m_LocalPort = 0;
+    QString m_BindAddress;
+    QStringList m_AllowedPeers;
+    QString m_RemoteTarget;
+    int32_t m_Handshaking = 0;
+    QString m_CommSettings = QStringLiteral("9600,n,8,1");
+    int32_t m_LastErrorNumber = 0;
+    QString m_LastErrorText;
 
-    QTcpServer *mServer = nullptr;
-    QHostAddress mListenAddress;
-    int32_t mListenPort = -1;
+    QTcpServer *m_Server = nullptr;
+    QHostAddress m_ListenAddress;
+    int32_t m_ListenPort = -1;
 
-    std::map<int32_t, std::unique_ptr<Incoming>> mIncoming; // by Index (1 and up)
+    std::map<int32_t, std::unique_ptr<Incoming>> m_Incoming; // by Index (1 and up)
 
     // The one client link: a TCP socket or a COM port, never both.
-    QTcpSocket *mLinkSocket = nullptr;
-    QSerialPort *mLinkPort = nullptr;
-    int32_t mLinkComNumber = 0;
-    bool mLinkOpen = false;  // the current link has opened (LinkConnected is due or raised)
-    bool mInConnect = false; // inside Connect: a link that opens at once is announced later
-    uint64_t mEpoch = 0;     // queued events of an earlier epoch are dropped (Shutdown)
+    QTcpSocket *m_LinkSocket = nullptr;
+    QSerialPort *m_LinkPort = nullptr;
+    int32_t m_LinkComNumber = 0;
+    bool m_LinkOpen = false;  // the current link has opened (LinkConnected is due or raised)
+    bool m_InConnect = false; // inside Connect: a link that opens at once is announced later
+    uint64_t m_Epoch = 0;     // queued events of an earlier epoch are dropped (Shutdown)
     struct LinkDecoder;
-    std::unique_ptr<LinkDecoder> mLinkDecoder;
+    std::unique_ptr<LinkDecoder> m_LinkDecoder;
     // DataSent of the sends since the last other queued event, raised
     // together in send order by one queued event.
     using SentBatch = std::vector<std::pair<QString, int32_t>>;
-    std::shared_ptr<SentBatch> mOpenSentBatch;
+    std::shared_ptr<SentBatch> m_OpenSentBatch;
 };

@@ -41,61 +41,61 @@ uNetControlServer::uNetControlServer(QObject *parent)
 
 uNetControlServer::~uNetControlServer()
 {
-    if (mServer)
-        mServer->disconnect(this);
-    if (mHolder) {
-        if (mHolder->socket) {
-            mHolder->socket->disconnect(this);
-            mHolder->socket->abort();
+    if (m_Server)
+        m_Server->disconnect(this);
+    if (m_Holder) {
+        if (m_Holder->socket) {
+            m_Holder->socket->disconnect(this);
+            m_Holder->socket->abort();
         }
-        if (mHolder->grantTimer)
-            mHolder->grantTimer->disconnect(this);
+        if (m_Holder->grantTimer)
+            m_Holder->grantTimer->disconnect(this);
     }
 }
 
 void uNetControlServer::SetHostApp(QObject *app)
 {
-    if (!mHostApp)
-        mHostApp = app;
+    if (!m_HostApp)
+        m_HostApp = app;
 }
 
 bool uNetControlServer::Listen(int32_t Port)
 {
-    mLastErrorNumber = 0;
-    mLastErrorText.clear();
+    m_LastErrorNumber = 0;
+    m_LastErrorText.clear();
     QHostAddress address;
-    if (!ParseBindAddress(mBindAddress, address)) {
-        mLastErrorNumber = LinkErrors::BadSettings;
-        mLastErrorText = QStringLiteral("The bind address '%1' is not a numeric address").arg(mBindAddress);
+    if (!ParseBindAddress(m_BindAddress, address)) {
+        m_LastErrorNumber = LinkErrors::BadSettings;
+        m_LastErrorText = QStringLiteral("The bind address '%1' is not a numeric address").arg(m_BindAddress);
         return false;
     }
     if (Port < 0 || Port > 65535) {
-        mLastErrorNumber = LinkErrors::BadSettings;
-        mLastErrorText = QStringLiteral("The port %1 is not 0 to 65535").arg(Port);
+        m_LastErrorNumber = LinkErrors::BadSettings;
+        m_LastErrorText = QStringLiteral("The port %1 is not 0 to 65535").arg(Port);
         return false;
     }
-    if (mServer && mServer->isListening() && mListenAddress == address
-        && (Port == mListenPort || Port == mServer->serverPort()))
+    if (m_Server && m_Server->isListening() && m_ListenAddress == address
+        && (Port == m_ListenPort || Port == m_Server->serverPort()))
         return true;
 
-    if (mServer) {
-        mServer->disconnect(this);
-        mServer->close();
-        mServer->deleteLater();
-        mServer = nullptr;
-        mListenPort = -1;
+    if (m_Server) {
+        m_Server->disconnect(this);
+        m_Server->close();
+        m_Server->deleteLater();
+        m_Server = nullptr;
+        m_ListenPort = -1;
     }
     auto *server = new QTcpServer(this);
     if (!server->listen(address, static_cast<quint16>(Port))) {
-        mLastErrorNumber = LinkErrors::FromSocketError(server->serverError());
-        mLastErrorText = server->errorString();
-        Log(QStringLiteral("Listen on port %1 failed: %2").arg(Port).arg(mLastErrorText));
+        m_LastErrorNumber = LinkErrors::FromSocketError(server->serverError());
+        m_LastErrorText = server->errorString();
+        Log(QStringLiteral("Listen on port %1 failed: %2").arg(Port).arg(m_LastErrorText));
         delete server;
         return false;
     }
-    mServer = server;
-    mListenAddress = address;
-    mListenPort = Port;
+    m_Server = server;
+    m_ListenAddress = address;
+    m_ListenPort = Port;
     connect(server, &QTcpServer::newConnection, this, &uNetControlServer::OnNewConnection);
     Log(QStringLiteral("Serving on port %1").arg(server->serverPort()));
     return true;
@@ -103,60 +103,60 @@ bool uNetControlServer::Listen(int32_t Port)
 
 void uNetControlServer::Stop()
 {
-    if (!mServer)
+    if (!m_Server)
         return;
-    mServer->disconnect(this);
-    mServer->close();
-    mServer->deleteLater();
-    mServer = nullptr;
-    mListenPort = -1;
+    m_Server->disconnect(this);
+    m_Server->close();
+    m_Server->deleteLater();
+    m_Server = nullptr;
+    m_ListenPort = -1;
     Log(QStringLiteral("Stopped serving"));
 }
 
 void uNetControlServer::Close()
 {
-    if (mHolder)
+    if (m_Holder)
         EndControl(true);
 }
 
 int32_t uNetControlServer::ServerState() const
 {
     int32_t state = 0;
-    if (mServer && mServer->isListening())
+    if (m_Server && m_Server->isListening())
         state |= StateServing;
-    if (mHolder)
+    if (m_Holder)
         state |= StateControlled;
     return state;
 }
 
 qdNetControlClient *uNetControlServer::CurrentClient() const
 {
-    return mHolder ? mHolder->client : nullptr;
+    return m_Holder ? m_Holder->client : nullptr;
 }
 
 int32_t uNetControlServer::ListeningPort() const
 {
-    return mServer && mServer->isListening() ? mServer->serverPort() : 0;
+    return m_Server && m_Server->isListening() ? m_Server->serverPort() : 0;
 }
 
 void uNetControlServer::Send(const QString &Text)
 {
-    if (!mHolder || !mHolder->socket || mHolder->socket->state() != QAbstractSocket::ConnectedState)
+    if (!m_Holder || !m_Holder->socket || m_Holder->socket->state() != QAbstractSocket::ConnectedState)
         return;
-    WriteNow(*mHolder->socket, Text.toUtf8() + kLineEnd);
+    WriteNow(*m_Holder->socket, Text.toUtf8() + kLineEnd);
 }
 
 void uNetControlServer::OnNewConnection()
 {
-    while (mServer && mServer->hasPendingConnections()) {
-        QTcpSocket *socket = mServer->nextPendingConnection();
+    while (m_Server && m_Server->hasPendingConnections()) {
+        QTcpSocket *socket = m_Server->nextPendingConnection();
         if (!socket)
             break;
         // The listening socket may go before its clients do.
         socket->setParent(this);
         const QHostAddress peerAddress = socket->peerAddress();
         const QString peer = PeerAddressText(peerAddress);
-        if (!IsPeerAllowed(peerAddress, mAllowedPeers)) {
+        if (!IsPeerAllowed(peerAddress, m_AllowedPeers)) {
             Log(QStringLiteral("Connection from %1 refused: not in the allowed peer list").arg(peer));
             socket->abort();
             socket->deleteLater();
@@ -164,11 +164,11 @@ void uNetControlServer::OnNewConnection()
         }
         SetLineSocketOptions(*socket);
 
-        if (mHolder) {
+        if (m_Holder) {
             auto *client = new qdNetControlClient(peer, this);
-            socket->write(NetControlDeniedLine(mHolder->client->ClientAddress()).toUtf8() + kLineEnd);
+            socket->write(NetControlDeniedLine(m_Holder->client->ClientAddress()).toUtf8() + kLineEnd);
             RetireSocket(socket);
-            Log(QStringLiteral("Control denied to %1: held by %2").arg(peer, mHolder->client->ClientAddress()));
+            Log(QStringLiteral("Control denied to %1: held by %2").arg(peer, m_Holder->client->ClientAddress()));
             emit NetControlDenied(client);
             client->deleteLater();
             continue;
@@ -189,8 +189,8 @@ void uNetControlServer::OnNewConnection()
             Log(QStringLiteral("The client holding control disconnected"));
             EndControl(false);
         });
-        mHolder = std::move(holder);
-        mHolder->grantTimer->start();
+        m_Holder = std::move(holder);
+        m_Holder->grantTimer->start();
         Log(QStringLiteral("Control given to %1").arg(peer));
         // A line that came with the connection is not lost.
         if (socket->bytesAvailable() > 0)
@@ -200,14 +200,14 @@ void uNetControlServer::OnNewConnection()
 
 void uNetControlServer::OnHolderReadyRead()
 {
-    if (!mHolder || !mHolder->socket)
+    if (!m_Holder || !m_Holder->socket)
         return;
-    const Holder *holder = mHolder.get();
-    const QByteArray bytes = mHolder->socket->readAll();
-    const std::vector<std::string> lines = mHolder->framer.Push(std::string_view(bytes.constData(), bytes.size()));
+    const Holder *holder = m_Holder.get();
+    const QByteArray bytes = m_Holder->socket->readAll();
+    const std::vector<std::string> lines = m_Holder->framer.Push(std::string_view(bytes.constData(), bytes.size()));
     for (const std::string &line : lines) {
         // A handler may end control (Stop, Close): the rest is then not for anyone.
-        if (mHolder.get() != holder)
+        if (m_Holder.get() != holder)
             return;
         HandleLine(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())));
     }
@@ -215,25 +215,25 @@ void uNetControlServer::OnHolderReadyRead()
 
 void uNetControlServer::HandleLine(const QString &line)
 {
-    const Holder *holder = mHolder.get();
-    const bool firstLine = !mHolder->sawLine;
-    mHolder->sawLine = true;
+    const Holder *holder = m_Holder.get();
+    const bool firstLine = !m_Holder->sawLine;
+    m_Holder->sawLine = true;
     const NetControlLine parsed = NetControlLine::Parse(line);
 
     if (parsed.LineKind == NetControlLine::Kind::Client) {
         if (firstLine) {
-            qdNetControlClient *client = mHolder->client;
+            qdNetControlClient *client = m_Holder->client;
             if (!parsed.Name.trimmed().isEmpty())
-                client->mName = parsed.Name;
+                client->m_Name = parsed.Name;
             if (!parsed.Detail.trimmed().isEmpty())
-                client->mDetail = parsed.Detail;
+                client->m_Detail = parsed.Detail;
         } else {
             Log(QStringLiteral("+CLIENT ignored: it is taken only as the first line"));
         }
     }
-    if (!mHolder->announced) {
+    if (!m_Holder->announced) {
         AnnounceGrant();
-        if (mHolder.get() != holder)
+        if (m_Holder.get() != holder)
             return;
     }
 
@@ -244,8 +244,8 @@ void uNetControlServer::HandleLine(const QString &line)
     case NetControlLine::Kind::StatusQuery: {
         QString status;
         emit StatusTextRequested(status);
-        if (mHolder.get() == holder && mHolder->socket)
-            WriteNow(*mHolder->socket, NetControlStatusLine(status).toUtf8() + kLineEnd);
+        if (m_Holder.get() == holder && m_Holder->socket)
+            WriteNow(*m_Holder->socket, NetControlStatusLine(status).toUtf8() + kLineEnd);
         break;
     }
     case NetControlLine::Kind::OtherControl:
@@ -259,18 +259,18 @@ void uNetControlServer::HandleLine(const QString &line)
 
 void uNetControlServer::AnnounceGrant()
 {
-    if (!mHolder || mHolder->announced)
+    if (!m_Holder || m_Holder->announced)
         return;
-    mHolder->announced = true;
-    mHolder->grantTimer->stop();
-    emit NetControlGranted(mHolder->client);
+    m_Holder->announced = true;
+    m_Holder->grantTimer->stop();
+    emit NetControlGranted(m_Holder->client);
 }
 
 void uNetControlServer::EndControl(bool graceful)
 {
-    if (!mHolder)
+    if (!m_Holder)
         return;
-    std::unique_ptr<Holder> holder = std::move(mHolder);
+    std::unique_ptr<Holder> holder = std::move(m_Holder);
     if (holder->socket) {
         holder->socket->disconnect(this);
         if (graceful) {

@@ -50,13 +50,13 @@ public:
     ~uNetControlServer() override;
 
     // The host application object; taken once, while unset.
-    QObject *HostApp() const { return mHostApp; }
+    QObject *HostApp() const { return m_HostApp; }
     void SetHostApp(QObject *app);
 
-    QString BindAddress() const { return mBindAddress; }
-    void SetBindAddress(const QString &address) { mBindAddress = address; }
-    QStringList AllowedPeers() const { return mAllowedPeers; }
-    void SetAllowedPeers(const QStringList &peers) { mAllowedPeers = peers; }
+    QString BindAddress() const { return m_BindAddress; }
+    void SetBindAddress(const QString &address) { m_BindAddress = address; }
+    QStringList AllowedPeers() const { return m_AllowedPeers; }
+    void SetAllowedPeers(const QStringList &peers) { m_AllowedPeers = peers; }
 
     // Serves on the TCP port (0: a free port the system picks). Allowed while
     // already serving: the same port and address change nothing; another port
@@ -81,8 +81,8 @@ public:
     // (CR LF added). Nothing happens when no client holds control.
     void Send(const QString &Text);
 
-    int32_t LastErrorNumber() const { return mLastErrorNumber; }
-    QString LastErrorText() const { return mLastErrorText; }
+    int32_t LastErrorNumber() const { return m_LastErrorNumber; }
+    QString LastErrorText() const { return m_LastErrorText; }
 
 signals:
     void NetControlGranted(qdNetControlClient *Client);
@@ -104,14 +104,14 @@ private:
     void AnnounceGrant();
     void EndControl(bool graceful);
 
-    QPointer<QObject> mHostApp;
-    QString mBindAddress;
-    QStringList mAllowedPeers;
-    int32_t mLastErrorNumber = 0;
-    QString mLastErrorText;
+    QPointer<QObject> m_HostApp;
+    QString m_BindAddress;
+    QStringList m_AllowedPeers;
+    int32_t m_LastErrorNumber = 0;
+    QString m_LastErrorText;
 
-    QTcpServer *mServer = nullptr;
-    QHostAddress mListenAddress;
-    int32_t mListenPort = -1;
-    std::unique_ptr<Holder> mHolder;
+    QTcpServer *m_Server = nullptr;
+    QHostAddress m_ListenAddress;
+    int32_t m_ListenPort = -1;
+    std::unique_ptr<Holder> m_Holder;
 };

@@ -18,20 +18,20 @@
 class RecordingWindow : public INetworkMasterWindow
 {
 public:
-    explicit RecordingWindow(NetworkMasterState &state) : mState(state) {}
+    explicit RecordingWindow(NetworkMasterState &state) : m_State(state) {}
     QStringList Calls;
 
     bool InitialiseNetworkSockets() override
     {
         Calls << QStringLiteral("InitialiseNetworkSockets");
-        mState.LoopDetected = false;
+        m_State.LoopDetected = false;
         return true;
     }
     void ShowLoopDetected() override { Calls << QStringLiteral("ShowLoopDetected"); }
     void UpdateNetMasterCaption() override { Calls << QStringLiteral("UpdateNetMasterCaption"); }
 
 private:
-    NetworkMasterState &mState;
+    NetworkMasterState &m_State;
 };
 
 struct InterpNetwork

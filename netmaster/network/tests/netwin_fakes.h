@@ -31,30 +31,30 @@ public:
 class RecordingMembership : public ISplitMembership
 {
 public:
-    explicit RecordingMembership(RecordingSplits &splits) : mSplits(splits) {}
+    explicit RecordingMembership(RecordingSplits &splits) : m_Splits(splits) {}
 
     QStringList Calls;
 
     void AddSplit(int32_t commRef, const QString &name, const QString &address) override
     {
         Calls << QStringLiteral("AddSplit(%1,%2,%3)").arg(commRef).arg(name, address);
-        mSplits.SplitRefs.insert(commRef);
-        mSplits.Names << name;
+        m_Splits.SplitRefs.insert(commRef);
+        m_Splits.Names << name;
     }
     void ConnectionClosed(int32_t commRef) override
     {
         Calls << QStringLiteral("ConnectionClosed(%1)").arg(commRef);
-        mSplits.SplitRefs.erase(commRef);
+        m_Splits.SplitRefs.erase(commRef);
     }
     void SetSplitIdentity(int32_t commRef, const QString &name, const QString &address) override
     {
-        if (mSplits.HasSplitOnCommRef(commRef))
+        if (m_Splits.HasSplitOnCommRef(commRef))
             Calls << QStringLiteral("SetSplitIdentity(%1,%2,%3)").arg(commRef).arg(name, address);
     }
     void NotifyMasterBreaksChanged() override { Calls << QStringLiteral("NotifyMasterBreaksChanged"); }
 
 private:
-    RecordingSplits &mSplits;
+    RecordingSplits &m_Splits;
 };
 
 inline const QString kOwnGuid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");

@@ -22,17 +22,17 @@ public:
 
     void Attach(QTcpSocket *socket)
     {
-        mSocket = socket;
+        m_Socket = socket;
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { Pump(); });
         Pump();
     }
-    QTcpSocket *Socket() const { return mSocket; }
-    bool Connected() const { return mSocket && mSocket->state() == QAbstractSocket::ConnectedState; }
+    QTcpSocket *Socket() const { return m_Socket; }
+    bool Connected() const { return m_Socket && m_Socket->state() == QAbstractSocket::ConnectedState; }
 
     void Send(const QString &line)
     {
-        mSocket->write(line.toUtf8() + "\r\n");
-        mSocket->flush();
+        m_Socket->write(line.toUtf8() + "\r\n");
+        m_Socket->flush();
     }
     // Waits until a received line starts with prefix; true when one did.
     bool WaitForLine(const QString &prefix, int timeoutMs = 5000)
@@ -50,21 +50,21 @@ public:
 private:
     void Pump()
     {
-        mBuffer += mSocket->readAll();
+        m_Buffer += m_Socket->readAll();
         qsizetype end;
-        while ((end = mBuffer.indexOf("\r\n")) >= 0) {
-            const QString line = QString::fromUtf8(mBuffer.left(end));
-            mBuffer.remove(0, end + 2);
+        while ((end = m_Buffer.indexOf("\r\n")) >= 0) {
+            const QString line = QString::fromUtf8(m_Buffer.left(end));
+            m_Buffer.remove(0, end + 2);
             if (line == QLatin1String("?")) {
-                mSocket->write("*\r\n");
+                m_Socket->write("*\r\n");
                 continue;
             }
             Lines << line;
         }
     }
 
-    QTcpSocket *mSocket = nullptr;
-    QByteArray mBuffer;
+    QTcpSocket *m_Socket = nullptr;
+    QByteArray m_Buffer;
 };
 
 // A higher network master: listens on a free loopback port and takes the
@@ -72,32 +72,32 @@ private:
 class LoopbackMaster : public LoopbackPeer
 {
 public:
-    LoopbackMaster() { mServer.listen(QHostAddress::LocalHost, 0); }
-    quint16 Port() const { return mServer.serverPort(); }
+    LoopbackMaster() { m_Server.listen(QHostAddress::LocalHost, 0); }
+    quint16 Port() const { return m_Server.serverPort(); }
     bool WaitForLink(int timeoutMs = 5000)
     {
-        const bool ok = WaitFor([&] { return mServer.hasPendingConnections(); }, timeoutMs);
+        const bool ok = WaitFor([&] { return m_Server.hasPendingConnections(); }, timeoutMs);
         if (ok)
-            Attach(mServer.nextPendingConnection());
+            Attach(m_Server.nextPendingConnection());
         return ok;
     }
 
 private:
-    QTcpServer mServer;
+    QTcpServer m_Server;
 };
 
 // A split's service connecting from its own loopback address.
 class LoopbackSplit : public LoopbackPeer
 {
 public:
-    explicit LoopbackSplit(const QString &ownAddress) : mOwnAddress(ownAddress) {}
-    QString Address() const { return mOwnAddress; }
+    explicit LoopbackSplit(const QString &ownAddress) : m_OwnAddress(ownAddress) {}
+    QString Address() const { return m_OwnAddress; }
 
     bool Connect(quint16 port, int timeoutMs = 5000)
     {
         auto *socket = new QTcpSocket();
-        mOwned.reset(socket);
-        socket->bind(QHostAddress(mOwnAddress), 0);
+        m_Owned.reset(socket);
+        socket->bind(QHostAddress(m_OwnAddress), 0);
         socket->connectToHost(QHostAddress::LocalHost, port);
         if (!WaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }, timeoutMs))
             return false;
@@ -110,11 +110,11 @@ public:
     }
     void Disconnect()
     {
-        if (mOwned)
-            mOwned->disconnectFromHost();
+        if (m_Owned)
+            m_Owned->disconnectFromHost();
     }
 
 private:
-    QString mOwnAddress;
-    std::unique_ptr<QTcpSocket> mOwned;
+    QString m_OwnAddress;
+    std::unique_ptr<QTcpSocket> m_Owned;
 };
