@@ -12,7 +12,10 @@
 #include <mutex>
 
 namespace {
-snd_pcm_t* Pcm(void* p) { return static_cast<snd_pcm_t*>(p); }
+snd_pcm_t* Pcm(void* p)
+{
+    return static_cast<snd_pcm_t*>(p);
+}
 
 // The sound system prints its own complaints on the standard error stream;
 // they go to the debug log instead, at detail level.
@@ -23,8 +26,10 @@ void SilentErrorHandler(const char* file, int line, const char* function, int er
     va_start(args, fmt);
     std::vsnprintf(text, sizeof text, fmt, args);
     va_end(args);
-    EngineLog(QStringLiteral("ALSA"), 0,
-              QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(text), QString::fromLatin1(function ? function : "")), 10, 0);
+    EngineLog(
+        QStringLiteral("ALSA"), 0,
+        QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(text), QString::fromLatin1(function ? function : "")), 10,
+        0);
 }
 
 void QuietSoundSystem()
@@ -70,8 +75,8 @@ QStringList AlsaAudioDevice::DeviceNames(enAudioDirection direction)
 
 int32_t AlsaAudioDevice::Failure(int lAlsaError, const char* szWhat)
 {
-    m_strLastError = QStringLiteral("%1 on \"%2\": %3").arg(QString::fromLatin1(szWhat), m_strName,
-                                                             QString::fromLocal8Bit(snd_strerror(lAlsaError)));
+    m_strLastError = QStringLiteral("%1 on \"%2\": %3")
+                         .arg(QString::fromLatin1(szWhat), m_strName, QString::fromLocal8Bit(snd_strerror(lAlsaError)));
     return MultimediaErrorFromErrno(lAlsaError);
 }
 
@@ -193,8 +198,8 @@ int32_t AlsaAudioDevice::Write(const int16_t* pSamples, int32_t lFrames, int32_t
     snd_pcm_t* pcm = Pcm(m_pPcm);
     int32_t total = 0;
     while (total < lFrames) {
-        const snd_pcm_sframes_t n =
-            snd_pcm_writei(pcm, pSamples + size_t(total) * size_t(m_format.Channels), snd_pcm_uframes_t(lFrames - total));
+        const snd_pcm_sframes_t n = snd_pcm_writei(pcm, pSamples + size_t(total) * size_t(m_format.Channels),
+                                                   snd_pcm_uframes_t(lFrames - total));
         if (n == -EAGAIN)
             break;
         if (n < 0) {
@@ -223,8 +228,8 @@ int32_t AlsaAudioDevice::Read(int16_t* pSamples, int32_t lFrames, int32_t* plRea
     snd_pcm_t* pcm = Pcm(m_pPcm);
     int32_t total = 0;
     while (total < lFrames) {
-        const snd_pcm_sframes_t n =
-            snd_pcm_readi(pcm, pSamples + size_t(total) * size_t(m_format.Channels), snd_pcm_uframes_t(lFrames - total));
+        const snd_pcm_sframes_t n = snd_pcm_readi(pcm, pSamples + size_t(total) * size_t(m_format.Channels),
+                                                  snd_pcm_uframes_t(lFrames - total));
         if (n == -EAGAIN || n == 0)
             break;
         if (n < 0) {
@@ -288,9 +293,7 @@ int32_t AlsaAudioDevice::Start()
     m_bRunning = true;
     int err = 0;
     switch (snd_pcm_state(pcm)) {
-    case SND_PCM_STATE_PAUSED:
-        err = snd_pcm_pause(pcm, 0);
-        break;
+    case SND_PCM_STATE_PAUSED: err = snd_pcm_pause(pcm, 0); break;
     case SND_PCM_STATE_PREPARED: {
         // Playback with nothing queued would underrun at once; it starts with
         // the next frames written instead.
@@ -306,8 +309,7 @@ int32_t AlsaAudioDevice::Start()
         if (m_direction == enAudioDirection::Capture)
             err = snd_pcm_start(pcm);
         break;
-    default:
-        break;
+    default: break;
     }
     if (err < 0) {
         m_bRunning = false;

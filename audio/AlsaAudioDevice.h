@@ -51,7 +51,7 @@ private:
     int32_t m_lPeriodFrames = 0;
     int32_t m_lBufferFrames = 0;
     int32_t m_lWakeFrames = 0;
-    bool m_bRunning = false;  // the owner wants it running
+    bool m_bRunning = false; // the owner wants it running
     bool m_bCanPause = false;
     QString m_strLastError;
 };

@@ -21,8 +21,8 @@ public:
     // object's thread each time the device reports readiness; fnError when
     // the device's readiness handling fails (with the device's code); the
     // watch is then no longer pending until the owner sets it again.
-    AudioDeviceWatcher(AudioDevice* pDevice, std::function<void()> fnReady,
-                       std::function<void(int32_t)> fnError = {}, QObject* pParent = nullptr);
+    AudioDeviceWatcher(AudioDevice* pDevice, std::function<void()> fnReady, std::function<void(int32_t)> fnError = {},
+                       QObject* pParent = nullptr);
     ~AudioDeviceWatcher() override;
 
     // Creates the notifiers for the device's current descriptors (after Open).

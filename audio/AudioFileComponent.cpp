@@ -9,7 +9,10 @@
 #include <sndfile.h>
 
 namespace {
-SNDFILE* Handle(void* p) { return static_cast<SNDFILE*>(p); }
+SNDFILE* Handle(void* p)
+{
+    return static_cast<SNDFILE*>(p);
+}
 
 QString LibraryError(SNDFILE* pFile)
 {
@@ -122,11 +125,14 @@ bool AudioFileComponent::SetFormatFromTemplate(const QString& strWaveFile)
     int32_t dataLength = 0;
     const int32_t rc = ReadWaveFormat(strWaveFile, format, dataLength);
     if (rc != 0)
-        return Fail(QStringLiteral("The template \"%1\" is not a readable WAVE file (code %2)").arg(strWaveFile).arg(rc));
+        return Fail(
+            QStringLiteral("The template \"%1\" is not a readable WAVE file (code %2)").arg(strWaveFile).arg(rc));
     const int subtype = SubtypeOf(format);
     if (subtype == 0 || format.Channels == 0 || format.SamplesPerSec == 0)
         return Fail(QStringLiteral("The template \"%1\" holds a WAVE coding that cannot be written (tag %2, %3 bits)")
-                        .arg(strWaveFile).arg(format.FormatTag).arg(format.BitsPerSample));
+                        .arg(strWaveFile)
+                        .arg(format.FormatTag)
+                        .arg(format.BitsPerSample));
     m_lSubtype = subtype;
     m_lEncoderRate = int32_t(format.SamplesPerSec);
     m_lEncoderChannels = format.Channels;
@@ -176,7 +182,9 @@ bool AudioFileComponent::CreateFile(const QString& strFileName, int32_t lWriterF
     }
     if (!sf_format_check(&info))
         return Fail(QStringLiteral("The file library cannot write format number %1 at %2 Hz with %3 channels")
-                        .arg(lWriterFormat).arg(info.samplerate).arg(info.channels));
+                        .arg(lWriterFormat)
+                        .arg(info.samplerate)
+                        .arg(info.channels));
     const QByteArray path = QFile::encodeName(strFileName);
     SNDFILE* file = sf_open(path.constData(), SFM_WRITE, &info);
     if (!file)
@@ -337,9 +345,18 @@ int32_t AudioFileComponent::TotalFrames() const
     return int32_t(std::min<int64_t>(m_lFileFrames, INT32_MAX));
 }
 
-int32_t AudioFileComponent::SampleRate() const { return m_lFileRate; }
-bool AudioFileComponent::IsOpen() const { return m_pFile != nullptr; }
-int32_t AudioFileComponent::Channels() const { return m_lFileChannels; }
+int32_t AudioFileComponent::SampleRate() const
+{
+    return m_lFileRate;
+}
+bool AudioFileComponent::IsOpen() const
+{
+    return m_pFile != nullptr;
+}
+int32_t AudioFileComponent::Channels() const
+{
+    return m_lFileChannels;
+}
 
 int32_t AudioFileComponent::LengthMs() const
 {

@@ -67,10 +67,10 @@ public:
     // Whether the file library can write MP3 here.
     static bool CanWriteMp3();
 
-    int32_t TotalFrames() const;  // of the open file, in its own frames; 0 when none
-    int32_t SampleRate() const;   // of the open file
+    int32_t TotalFrames() const; // of the open file, in its own frames; 0 when none
+    int32_t SampleRate() const;  // of the open file
     bool IsOpen() const;
-    int32_t Channels() const;     // of the open file
+    int32_t Channels() const; // of the open file
     int32_t LengthMs() const;
     int32_t OutputChannels() const { return m_lFormatChannels; }
     int32_t OutputSampleRate() const { return m_lFormatRate; }
@@ -97,10 +97,10 @@ private:
     bool m_bEnded = false;
 
     // Set-up for the next CreateFile.
-    int32_t m_lEncoderRate = 0;     // 0: the input format's
+    int32_t m_lEncoderRate = 0; // 0: the input format's
     int32_t m_lEncoderChannels = 0;
-    int32_t m_lSubtype = 0;         // file-library coding of a WAVE template
-    double m_dCompression = -1;     // 0..1, -1 = the library's default
+    int32_t m_lSubtype = 0;     // file-library coding of a WAVE template
+    double m_dCompression = -1; // 0..1, -1 = the library's default
     bool m_bConstantBitRate = false;
     QString m_strLastError;
 };

@@ -42,9 +42,9 @@ QString AudioFormat::FormatText() const
 bool AudioFormat::SetFormatText(const QString& strText)
 {
     AudioFormat next = *this;
-    int32_t* const numbers[] = {&next.m_lFileType, &next.m_lSampleRate, &next.m_lChannels, &next.m_lBits,
+    int32_t* const numbers[] = {&next.m_lFileType,  &next.m_lSampleRate,   &next.m_lChannels,    &next.m_lBits,
                                 &next.m_lFormatTag, &next.m_lEncoderValue, &next.m_lProfileValue};
-    const char* const names[] = {"FileType", "SampleRate", "Channels", "BitsPerSample",
+    const char* const names[] = {"FileType",  "SampleRate",   "Channels",    "BitsPerSample",
                                  "FormatTag", "EncoderValue", "ProfileValue"};
     int found = 0;
     for (const QString& item : strText.split(QLatin1Char(','))) {

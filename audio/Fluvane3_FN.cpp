@@ -10,8 +10,14 @@
 namespace {
 thread_local FluvaneEngineSettings t_settings;
 
-QString Key() { return QString::fromLatin1(kFluvaneSettingsKey); }
-QString LegacyKey() { return QString::fromLatin1(kFluvaneLegacyKey); }
+QString Key()
+{
+    return QString::fromLatin1(kFluvaneSettingsKey);
+}
+QString LegacyKey()
+{
+    return QString::fromLatin1(kFluvaneLegacyKey);
+}
 
 int32_t ReadLong(const QString& strKey, const char* szName, int32_t lDefault)
 {
@@ -20,8 +26,8 @@ int32_t ReadLong(const QString& strKey, const char* szName, int32_t lDefault)
 
 float ReadLevel(const char* szName, double dMin, double dMax)
 {
-    const QString text =
-        qdSettingsFunctions.ReadRegistryString(hkLocalMachine, Key(), QString::fromLatin1(szName), QStringLiteral("-10"));
+    const QString text = qdSettingsFunctions.ReadRegistryString(hkLocalMachine, Key(), QString::fromLatin1(szName),
+                                                                QStringLiteral("-10"));
     return float(qdGeneralFunctions.ClampDouble(LeadingNumber(text), dMin, dMax));
 }
 } // namespace
@@ -50,7 +56,8 @@ void ReadEngineSettings()
 void SaveEngineSettings()
 {
     const FluvaneEngineSettings& s = t_settings;
-    qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, Key(), QStringLiteral("FlushBuffers"), s.FlushBuffers ? 1 : 0, 1);
+    qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, Key(), QStringLiteral("FlushBuffers"), s.FlushBuffers ? 1 : 0,
+                                          1);
     qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, Key(), QStringLiteral("FadeModePCM"), s.FadeModePCM, -1);
     qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, Key(), QStringLiteral("SampleRate"), s.SampleRate, 44100);
     qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, Key(), QStringLiteral("Channels"), s.Channels, 2);

@@ -16,15 +16,15 @@ inline constexpr const char* kFluvaneLegacyKey = "SOFTWARE\\Quendra\\Fluvane"; /
 
 struct FluvaneEngineSettings
 {
-    bool FlushBuffers = true;              // the player flushes the PCM engine with silence at each cue
-    int32_t FadeModePCM = fmFastStart;     // enFadeMode; not limited when read
-    int32_t SampleRate = 44100;            // Hz, the sound card's rate
-    int32_t Channels = 2;                  // the sound card's channel count
-    int32_t PlayBufferLengthMS = 250;      // PCM engine buffer length, at least 10
+    bool FlushBuffers = true;               // the player flushes the PCM engine with silence at each cue
+    int32_t FadeModePCM = fmFastStart;      // enFadeMode; not limited when read
+    int32_t SampleRate = 44100;             // Hz, the sound card's rate
+    int32_t Channels = 2;                   // the sound card's channel count
+    int32_t PlayBufferLengthMS = 250;       // PCM engine buffer length, at least 10
     int32_t TotalPlayBufferLengthMS = 4000; // PCM engine ring length, at least 20
-    float DigigramAnalogPipeLevel = -10;   // dB, -110..0
-    float DigigramDigitalPipeLevel = -10;  // dB, -110..18.1
-    bool Loaded = false;                   // set by ReadEngineSettings
+    float DigigramAnalogPipeLevel = -10;    // dB, -110..0
+    float DigigramDigitalPipeLevel = -10;   // dB, -110..18.1
+    bool Loaded = false;                    // set by ReadEngineSettings
 };
 
 // This thread's settings; the dialog and the readers change them in place.
@@ -44,8 +44,8 @@ int32_t GetTotalPlayBufferLengthMS();
 // out for reference 0, ":" left out when both are empty). Nothing is written
 // while the process debug level is 0. lLevel 5 normal, 10 buffer by buffer;
 // lIndent an enIndentAction.
-void EngineLog(const QString& strTag, int32_t lReference, const QString& strText,
-                                int32_t lLevel = 5, int32_t lIndent = 0);
+void EngineLog(const QString& strTag, int32_t lReference, const QString& strText, int32_t lLevel = 5,
+               int32_t lIndent = 0);
 
 // True when dTarget - dTolerance <= dValue <= dTarget + dTolerance.
 bool WithinTolerance(double dValue, double dTarget, double dTolerance);

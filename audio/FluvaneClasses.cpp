@@ -7,7 +7,10 @@
 #include "cqdSettingsFunctions.h"
 
 namespace {
-void* CreateSettings() { return new cFluvSettings(); }
+void* CreateSettings()
+{
+    return new cFluvSettings();
+}
 
 const QString kClassesKey = QStringLiteral("SOFTWARE\\Classes");
 
@@ -24,7 +27,7 @@ QString ClassKey(const FluvaneClassInfo& info)
 class ClassFactory : public IFluvaneClassFactory
 {
 public:
-    explicit ClassFactory(const FluvaneClassInfo& info) : m_info(info) {}
+    explicit ClassFactory(const FluvaneClassInfo& info) : m_info(info) { }
     int32_t CreateInstance(const FluvaneGuid& riid, void** ppv) override
     {
         if (!ppv)
@@ -74,7 +77,8 @@ const std::vector<FluvaneClassInfo>& FluvaneClasses()
     // here with their identifiers; they become creatable when the library
     // holds them.
     static const std::vector<FluvaneClassInfo> classes = {
-        {"cFluvSettings", "{3C65627E-F4CD-4604-AD3E-81F8119D3F22}", "{725DD18B-76D8-4608-B8DC-FF3B89743304}", &CreateSettings},
+        {"cFluvSettings", "{3C65627E-F4CD-4604-AD3E-81F8119D3F22}", "{725DD18B-76D8-4608-B8DC-FF3B89743304}",
+         &CreateSettings},
         {"cFluvPlay3", "{A5DF9559-AFAB-46D8-A43C-498921092962}", "{882F6CCE-C6A6-45EB-A283-C6CCBF2FF0F9}", nullptr},
         {"cFluvRecord3", "{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}", "{3F6A722C-3E5D-45EF-8531-F7993A3FC869}", nullptr},
     };
@@ -92,12 +96,14 @@ int32_t RegisterFluvaneClasses(const QString& strLibraryPath)
         const QString key = ClassKey(info);
         const QString id = QString::fromLatin1(info.ClassId);
         ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, key, QString(), ProgId(info));
-        ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"), QString(), library);
+        ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"),
+                                                      QString(), library);
         ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"),
                                                       QStringLiteral("ThreadingModel"), QStringLiteral("Apartment"));
-        ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, key + QStringLiteral("\\ProgID"), QString(), ProgId(info));
-        ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, kClassesKey + QLatin1Char('\\') + ProgId(info) + QStringLiteral("\\CLSID"),
-                                                      QString(), id);
+        ok &= qdSettingsFunctions.WriteRegistryString(hkLocalMachine, key + QStringLiteral("\\ProgID"), QString(),
+                                                      ProgId(info));
+        ok &= qdSettingsFunctions.WriteRegistryString(
+            hkLocalMachine, kClassesKey + QLatin1Char('\\') + ProgId(info) + QStringLiteral("\\CLSID"), QString(), id);
     }
     return ok ? frOk : frRegistrationFailed;
 }

@@ -9,10 +9,10 @@
 
 struct FluvaneClassInfo
 {
-    const char* Name;          // "cFluvSettings"
-    const char* ClassId;       // text form
-    const char* InterfaceId;   // its default interface
-    void* (*Create)();         // null: not creatable by hosts from this library
+    const char* Name;        // "cFluvSettings"
+    const char* ClassId;     // text form
+    const char* InterfaceId; // its default interface
+    void* (*Create)();       // null: not creatable by hosts from this library
 };
 
 // Every class the library declares; only those with Create are registered.

@@ -5,7 +5,10 @@
 
 QString FluvaneGuid::Text() const
 {
-    QString text = QStringLiteral("{%1-%2-%3-").arg(Data1, 8, 16, QLatin1Char('0')).arg(Data2, 4, 16, QLatin1Char('0')).arg(Data3, 4, 16, QLatin1Char('0'));
+    QString text = QStringLiteral("{%1-%2-%3-")
+                       .arg(Data1, 8, 16, QLatin1Char('0'))
+                       .arg(Data2, 4, 16, QLatin1Char('0'))
+                       .arg(Data3, 4, 16, QLatin1Char('0'));
     for (int i = 0; i < 8; ++i) {
         if (i == 2)
             text += QLatin1Char('-');
@@ -35,5 +38,5 @@ bool FluvaneGuid::FromText(const QString& strText, FluvaneGuid& rGuid)
 bool FluvaneGuid::operator==(const FluvaneGuid& other) const
 {
     return Data1 == other.Data1 && Data2 == other.Data2 && Data3 == other.Data3 &&
-           std::memcmp(Data4, other.Data4, 8) == 0;
+        std::memcmp(Data4, other.Data4, 8) == 0;
 }

@@ -57,8 +57,8 @@ QString FloatText(double dValue)
     const int magnitude = int(std::floor(std::log10(std::fabs(f))));
     const int decimals = std::max(0, 6 - magnitude);
     char buffer[128];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, double(f), std::chars_format::fixed,
-                                      std::min(decimals, 60));
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, double(f), std::chars_format::fixed, std::min(decimals, 60));
     std::string text(buffer, result.ptr);
     if (text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0')

@@ -20,14 +20,14 @@ public:
     // -1 is also sent by the PCM engine for a free buffer without a tag of its
     // own (once after a successful InitialiseFluvane, and for the silence
     // buffer of FlushPlayback).
-    virtual void BufferAvailable(int32_t lUserData) {}
-    virtual void Terminated() {}
-    virtual void Initialised() {}
-    virtual void Playing() {}
-    virtual void Paused() {}
+    virtual void BufferAvailable(int32_t lUserData) { }
+    virtual void Terminated() { }
+    virtual void Initialised() { }
+    virtual void Playing() { }
+    virtual void Paused() { }
     // The measured levels changed; both are the engine's current levels.
-    virtual void LevelUpdate(int16_t& iLeftLevel, int16_t& iRightLevel) {}
+    virtual void LevelUpdate(int16_t& iLeftLevel, int16_t& iRightLevel) { }
     // A device operation failed: the device's code (0 when the device did not
     // open) and a fixed text of the engine.
-    virtual void PlayerError(int32_t lErrorCode, const QString& strDescription) {}
+    virtual void PlayerError(int32_t lErrorCode, const QString& strDescription) { }
 };

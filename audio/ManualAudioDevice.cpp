@@ -4,7 +4,7 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-ManualAudioDevice::ManualAudioDevice(enAudioDirection direction) : QueuedAudioDevice(direction) {}
+ManualAudioDevice::ManualAudioDevice(enAudioDirection direction) : QueuedAudioDevice(direction) { }
 
 ManualAudioDevice::~ManualAudioDevice()
 {
@@ -28,8 +28,7 @@ void ManualAudioDevice::Advance(int64_t lFrames)
     QueuedAudioDevice::Advance(lFrames);
     if (m_lEventFd >= 0) {
         const uint64_t one = 1;
-        while (::write(m_lEventFd, &one, sizeof one) < 0 && errno == EINTR) {
-        }
+        while (::write(m_lEventFd, &one, sizeof one) < 0 && errno == EINTR) { }
     }
 }
 
@@ -47,8 +46,7 @@ int32_t ManualAudioDevice::HandleReadiness(bool* pbReady)
     if (!IsOpen())
         return -1;
     uint64_t count = 0;
-    while (::read(m_lEventFd, &count, sizeof count) < 0 && errno == EINTR) {
-    }
+    while (::read(m_lEventFd, &count, sizeof count) < 0 && errno == EINTR) { }
     int32_t code = 0;
     if (TakeFailure(&code))
         return code;

@@ -23,7 +23,10 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
     for (int i = 0; i < 4; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
 }
-void PutId(std::vector<uint8_t>& out, const char* id) { out.insert(out.end(), id, id + 4); }
+void PutId(std::vector<uint8_t>& out, const char* id)
+{
+    out.insert(out.end(), id, id + 4);
+}
 } // namespace
 
 int32_t CheckMultimediaResult(int32_t lResult, bool bReportErrors, const QString& strContext)
@@ -32,8 +35,9 @@ int32_t CheckMultimediaResult(int32_t lResult, bool bReportErrors, const QString
         return lResult;
     QString text = MultimediaErrorText(lResult);
     if (text.isEmpty())
-        text = QStringLiteral("The Windows(TM) Multimedia Sub-System has returned with an unknown error, the code was: ") +
-               QString::number(lResult);
+        text =
+            QStringLiteral("The Windows(TM) Multimedia Sub-System has returned with an unknown error, the code was: ") +
+            QString::number(lResult);
     QString title = FluvaneAppTitle();
     if (!strContext.isEmpty())
         title += QStringLiteral(" - ") + strContext;
@@ -172,7 +176,7 @@ void FillSampleRateList(QObject* pList, int32_t lFlags, int32_t lSelected)
         int32_t Hz;
     };
     static const Rate kRates[] = {
-        {1, "8,000Hz", 8000},     {2, "11,025Hz", 11025}, {4, "22,050Hz", 22050}, {8, "33,075Hz", 33075},
+        {1, "8,000Hz", 8000},    {2, "11,025Hz", 11025},  {4, "22,050Hz", 22050},  {8, "33,075Hz", 33075},
         {16, "44,100Hz", 44100}, {32, "48,000Hz", 48000}, {64, "96,000Hz", 96000},
     };
     auto* combo = qobject_cast<QComboBox*>(pList);

@@ -37,8 +37,7 @@ int32_t ReadWaveFormat(const QString& strFileName, WaveFormatRecord& rFormat, in
 // record, "data" chunk of size 0) for the rate, channels and format tag; an
 // existing file is replaced. True when the file was written. Logs through the
 // library's debug log.
-bool CreateAudioFile(const QString& strFileName, int32_t lSampleRate, int16_t iChannels,
-                                      int16_t iFormatTag);
+bool CreateAudioFile(const QString& strFileName, int32_t lSampleRate, int16_t iChannels, int16_t iFormatTag);
 
 // Fills a QComboBox or QListWidget with the rates whose bit is set in lFlags
 // (1 8000, 2 11025, 4 22050, 8 33075, 16 44100, 32 48000, 64 96000; the rate

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-QueuedAudioDevice::QueuedAudioDevice(enAudioDirection direction) : m_direction(direction) {}
+QueuedAudioDevice::QueuedAudioDevice(enAudioDirection direction) : m_direction(direction) { }
 
 QueuedAudioDevice::~QueuedAudioDevice() = default;
 

@@ -55,11 +55,11 @@ protected:
     void Advance(int64_t lFrames);
     // Brings the clock up to date before any answer; the timer device reads
     // its clock here.
-    virtual void Sync() {}
+    virtual void Sync() { }
     // Called after Open and before Close, Start and Pause take effect.
-    virtual void Opened() {}
-    virtual void Closing() {}
-    virtual void RunningChanged(bool bRunning) {}
+    virtual void Opened() { }
+    virtual void Closing() { }
+    virtual void RunningChanged(bool bRunning) { }
     bool ReadyNow();
     bool TakeFailure(int32_t* plCode);
     int32_t m_lWakeFrames = 0;

@@ -5,8 +5,14 @@
 #include <cstring>
 
 namespace {
-uint32_t Get32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
-int64_t Padded(uint32_t uSize) { return int64_t(uSize) + (uSize & 1u); }
+uint32_t Get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+int64_t Padded(uint32_t uSize)
+{
+    return int64_t(uSize) + (uSize & 1u);
+}
 } // namespace
 
 int32_t RiffReader::Open(const QString& strFileName)

@@ -11,8 +11,8 @@
 struct RiffChunk
 {
     char Id[4] = {0, 0, 0, 0};
-    int64_t DataOffset = 0; // file offset of the chunk's data
-    uint32_t Size = 0;      // bytes of data, without the pad byte
+    int64_t DataOffset = 0;          // file offset of the chunk's data
+    uint32_t Size = 0;               // bytes of data, without the pad byte
     char FormType[4] = {0, 0, 0, 0}; // for "RIFF" and "LIST" chunks
 
     int64_t DataEnd() const { return DataOffset + Size; }

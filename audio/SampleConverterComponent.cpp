@@ -44,7 +44,10 @@ int32_t SampleConverterComponent::Prepare(int32_t)
     if (m_lInRate <= 0 || m_lOutRate <= 0 || m_lInChannels < 1 || m_lInChannels > 2 || m_lOutChannels < 1 ||
         m_lOutChannels > 2) {
         m_strLastError = QStringLiteral("Unsupported conversion: %1 Hz %2 ch to %3 Hz %4 ch (16-bit)")
-                             .arg(m_lInRate).arg(m_lInChannels).arg(m_lOutRate).arg(m_lOutChannels);
+                             .arg(m_lInRate)
+                             .arg(m_lInChannels)
+                             .arg(m_lOutRate)
+                             .arg(m_lOutChannels);
         return acmNotPossible;
     }
     if (m_lInRate != m_lOutRate) {
@@ -53,10 +56,11 @@ int32_t SampleConverterComponent::Prepare(int32_t)
         io.flags |= SOXR_NO_DITHER; // the same input always gives the same output
         const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
         const soxr_runtime_spec_t runtime = soxr_runtime_spec(1); // never a thread of its own
-        soxr_t s = soxr_create(double(m_lInRate), double(m_lOutRate), unsigned(m_lOutChannels), &error, &io,
-                               &quality, &runtime);
+        soxr_t s = soxr_create(double(m_lInRate), double(m_lOutRate), unsigned(m_lOutChannels), &error, &io, &quality,
+                               &runtime);
         if (error || !s) {
-            m_strLastError = QStringLiteral("The resampler could not be created: ") + QString::fromLatin1(error ? error : "");
+            m_strLastError =
+                QStringLiteral("The resampler could not be created: ") + QString::fromLatin1(error ? error : "");
             return acmNotPossible;
         }
         m_pResampler = s;
@@ -95,9 +99,9 @@ bool SampleConverterComponent::Resample(const int16_t* pSamples, size_t lFrames,
         aryOut.resize(base + room * channels);
         size_t inUsed = 0;
         size_t outMade = 0;
-        const soxr_error_t error = soxr_process(s, pSamples ? pSamples + done * channels : nullptr,
-                                                pSamples ? lFrames - done : 0, &inUsed, aryOut.data() + base, room,
-                                                &outMade);
+        const soxr_error_t error =
+            soxr_process(s, pSamples ? pSamples + done * channels : nullptr, pSamples ? lFrames - done : 0, &inUsed,
+                         aryOut.data() + base, room, &outMade);
         aryOut.resize(base + outMade * channels);
         if (error) {
             m_strLastError = QStringLiteral("The resampler failed: ") + QString::fromLatin1(error);

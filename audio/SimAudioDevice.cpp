@@ -18,8 +18,7 @@ int64_t MonotonicNs()
 
 SimAudioDevice::SimAudioDevice(enAudioDirection direction, const QString& strPlayedFile)
     : QueuedAudioDevice(direction), m_strPlayedFile(strPlayedFile)
-{
-}
+{ }
 
 SimAudioDevice::~SimAudioDevice()
 {
@@ -99,8 +98,7 @@ int32_t SimAudioDevice::HandleReadiness(bool* pbReady)
     if (!IsOpen())
         return -1;
     uint64_t ticks = 0;
-    while (::read(m_lTimerFd, &ticks, sizeof ticks) < 0 && errno == EINTR) {
-    }
+    while (::read(m_lTimerFd, &ticks, sizeof ticks) < 0 && errno == EINTR) { }
     if (pbReady)
         *pbReady = ReadyNow();
     return 0;

@@ -30,6 +30,6 @@ private:
 
     QString m_strPlayedFile;
     int m_lTimerFd = -1;
-    int64_t m_lLastNs = 0;      // monotonic time the clock was last read
-    double m_dCarryFrames = 0;  // part of a frame not yet moved
+    int64_t m_lLastNs = 0;     // monotonic time the clock was last read
+    double m_dCarryFrames = 0; // part of a frame not yet moved
 };

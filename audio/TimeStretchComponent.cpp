@@ -30,7 +30,8 @@ std::vector<int16_t> TimeStretchComponent::SplitRight(const std::vector<int16_t>
     return out;
 }
 
-std::vector<int16_t> TimeStretchComponent::Merge(const std::vector<int16_t>& aryLeft, const std::vector<int16_t>& aryRight)
+std::vector<int16_t> TimeStretchComponent::Merge(const std::vector<int16_t>& aryLeft,
+                                                 const std::vector<int16_t>& aryRight)
 {
     const size_t frames = std::min(aryLeft.size(), aryRight.size());
     std::vector<int16_t> out(frames * 2);

@@ -13,8 +13,7 @@ class NoticeEvent : public QEvent
 public:
     NoticeEvent(uint32_t uOpening, int32_t lMessage, intptr_t wParam, intptr_t lParam)
         : QEvent(kNoticeEvent), Opening(uOpening), Message(lMessage), WParam(wParam), LParam(lParam)
-    {
-    }
+    { }
     uint32_t Opening;
     int32_t Message;
     intptr_t WParam;
@@ -22,7 +21,7 @@ public:
 };
 } // namespace
 
-cFluvMailbox::cFluvMailbox(const QString& strTag, QObject* pParent) : QObject(pParent), m_strTag(strTag) {}
+cFluvMailbox::cFluvMailbox(const QString& strTag, QObject* pParent) : QObject(pParent), m_strTag(strTag) { }
 
 cFluvMailbox::~cFluvMailbox() = default;
 

@@ -29,11 +29,35 @@ void cFluvSettings::DisplaySettings(QWidget* pOwner)
     dialog.exec();
 }
 
-bool cFluvSettings::FlushBuffers() const { return EngineSettings().FlushBuffers; }
-int32_t cFluvSettings::SampleRate() const { return EngineSettings().SampleRate; }
-int32_t cFluvSettings::Channels() const { return EngineSettings().Channels; }
-enFadeMode cFluvSettings::FadeModePCM() const { return enFadeMode(EngineSettings().FadeModePCM); }
-int32_t cFluvSettings::PlayBufferLengthMS() const { return GetPlayBufferLengthMS(); }
-int32_t cFluvSettings::TotalPlayBufferLengthMS() const { return GetTotalPlayBufferLengthMS(); }
-int32_t cFluvSettings::DebugMode() const { return qdGeneralFunctions.DebugMode(); }
-void cFluvSettings::SetDebugMode(int32_t lMode) { qdGeneralFunctions.SetDebugMode(lMode); }
+bool cFluvSettings::FlushBuffers() const
+{
+    return EngineSettings().FlushBuffers;
+}
+int32_t cFluvSettings::SampleRate() const
+{
+    return EngineSettings().SampleRate;
+}
+int32_t cFluvSettings::Channels() const
+{
+    return EngineSettings().Channels;
+}
+enFadeMode cFluvSettings::FadeModePCM() const
+{
+    return enFadeMode(EngineSettings().FadeModePCM);
+}
+int32_t cFluvSettings::PlayBufferLengthMS() const
+{
+    return GetPlayBufferLengthMS();
+}
+int32_t cFluvSettings::TotalPlayBufferLengthMS() const
+{
+    return GetTotalPlayBufferLengthMS();
+}
+int32_t cFluvSettings::DebugMode() const
+{
+    return qdGeneralFunctions.DebugMode();
+}
+void cFluvSettings::SetDebugMode(int32_t lMode)
+{
+    qdGeneralFunctions.SetDebugMode(lMode);
+}

@@ -2,14 +2,12 @@
 
 #include "iFluvPlayFrmCallback.h"
 
-frmFluvPlay::frmFluvPlay(QObject* pParent) : cFluvMailbox(QStringLiteral("FVP3"), pParent) {}
+frmFluvPlay::frmFluvPlay(QObject* pParent) : cFluvMailbox(QStringLiteral("FVP3"), pParent) { }
 
 int32_t frmFluvPlay::fnWindowProc(int32_t lMessage, intptr_t wParam, intptr_t lParam)
 {
     switch (lMessage) {
-    case fnDeviceBufferDone:
-        Post(fnPlayBuffer, wParam, lParam);
-        break;
+    case fnDeviceBufferDone: Post(fnPlayBuffer, wParam, lParam); break;
     case fnPlayBuffer:
         if (clsFVPlay)
             clsFVPlay->BufferFinished(wParam, lParam);
@@ -22,8 +20,7 @@ int32_t frmFluvPlay::fnWindowProc(int32_t lMessage, intptr_t wParam, intptr_t lP
         if (clsFVPlay)
             clsFVPlay->EndOfFile();
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

@@ -10,7 +10,7 @@ class iFluvPlayFrmCallback;
 // Notice numbers of the play and record mailboxes.
 enum enFluvNotice : int32_t
 {
-    fnDeviceBufferDone = 957,  // the output device finished a buffer: re-posted as fnPlayBuffer
+    fnDeviceBufferDone = 957,   // the output device finished a buffer: re-posted as fnPlayBuffer
     fnDeviceBufferFilled = 960, // the input device filled a buffer: re-posted as fnRecordBuffer
     fnRecordBuffer = 1125,
     fnPlayBuffer = 1126,

@@ -2,14 +2,12 @@
 
 #include "iFluvRecordFrmHandler.h"
 
-frmFluvRecord::frmFluvRecord(QObject* pParent) : cFluvMailbox(QStringLiteral("FVR3"), pParent) {}
+frmFluvRecord::frmFluvRecord(QObject* pParent) : cFluvMailbox(QStringLiteral("FVR3"), pParent) { }
 
 int32_t frmFluvRecord::fnWindowProc(int32_t lMessage, intptr_t wParam, intptr_t lParam)
 {
     switch (lMessage) {
-    case fnDeviceBufferFilled:
-        Post(fnRecordBuffer, wParam, lParam);
-        break;
+    case fnDeviceBufferFilled: Post(fnRecordBuffer, wParam, lParam); break;
     case fnRecordBuffer:
         if (clsFvRecord)
             clsFvRecord->BufferFilled(wParam, lParam);
@@ -18,8 +16,7 @@ int32_t frmFluvRecord::fnWindowProc(int32_t lMessage, intptr_t wParam, intptr_t 
         if (clsFvRecord)
             clsFvRecord->LevelReport();
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }

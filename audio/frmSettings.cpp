@@ -66,8 +66,10 @@ frmSettings::frmSettings(QWidget* pOwner) : QDialog(pOwner)
 
     auto* card = new QGroupBox(QStringLiteral("Digigram Options (if Digigram card fitted):"));
     auto* cardForm = new QFormLayout(card);
-    cardForm->addRow(QStringLiteral("Analog 'Pipe' Level:"), LevelRow(txtDigigramAnalogLevel, QStringLiteral("dB (-110.0 to 0.0)")));
-    cardForm->addRow(QStringLiteral("Digital 'Pipe' Level:"), LevelRow(txtDigigramDigitalLevel, QStringLiteral("dB (-110 to 18.1)")));
+    cardForm->addRow(QStringLiteral("Analog 'Pipe' Level:"),
+                     LevelRow(txtDigigramAnalogLevel, QStringLiteral("dB (-110.0 to 0.0)")));
+    cardForm->addRow(QStringLiteral("Digital 'Pipe' Level:"),
+                     LevelRow(txtDigigramDigitalLevel, QStringLiteral("dB (-110 to 18.1)")));
 
     auto* info = new QGroupBox(QStringLiteral("Fluvane(TM) Information:"));
     auto* infoForm = new QFormLayout(info);
@@ -150,9 +152,7 @@ bool frmSettings::eventFilter(QObject* pWatched, QEvent* pEvent)
         // would place the cursor over the selection.
         QTimer::singleShot(0, box, [box] { qdControlFunctions.SelectAllText(box); });
         break;
-    case QEvent::FocusOut:
-        LevelBoxLeft(box, box == txtDigigramAnalogLevel ? kAnalogMax : kDigitalMax);
-        break;
+    case QEvent::FocusOut: LevelBoxLeft(box, box == txtDigigramAnalogLevel ? kAnalogMax : kDigitalMax); break;
     case QEvent::KeyPress: {
         auto* key = static_cast<QKeyEvent*>(pEvent);
         const QString text = key->text();
@@ -163,8 +163,7 @@ bool frmSettings::eventFilter(QObject* pWatched, QEvent* pEvent)
             return true;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return QDialog::eventFilter(pWatched, pEvent);
 }
@@ -184,17 +183,20 @@ void frmSettings::cmdOK_Click()
     const int32_t rate = rateData.isValid() ? rateData.toInt() : s.SampleRate;
     const int32_t channels = channelData.isValid() ? channelData.toInt() : s.Channels;
     if (rate != s.SampleRate || channels != s.Channels)
-        Prompter::Current().MessageBox(
-            QStringLiteral("The changes to the Sound Card's samplerate/channels may not take effect until you restart this application"),
-            FluvaneAppTitle(), Prompter::Icon::Information, Prompter::Buttons::Ok, true, this);
+        Prompter::Current().MessageBox(QStringLiteral("The changes to the Sound Card's samplerate/channels may not "
+                                                      "take effect until you restart this application"),
+                                       FluvaneAppTitle(), Prompter::Icon::Information, Prompter::Buttons::Ok, true,
+                                       this);
     s.SampleRate = rate;
     s.Channels = channels;
     s.FlushBuffers = chkFlushBuffers->checkState() != Qt::Unchecked;
     s.FadeModePCM = comboFadeModePCM->currentIndex();
     // The boxes are read as they stand; a box still being edited has not yet
     // been limited, so the limits are applied here too.
-    s.DigigramAnalogPipeLevel = float(qdGeneralFunctions.ClampDouble(LeadingNumber(txtDigigramAnalogLevel->text()), kLevelMin, kAnalogMax));
-    s.DigigramDigitalPipeLevel = float(qdGeneralFunctions.ClampDouble(LeadingNumber(txtDigigramDigitalLevel->text()), kLevelMin, kDigitalMax));
+    s.DigigramAnalogPipeLevel =
+        float(qdGeneralFunctions.ClampDouble(LeadingNumber(txtDigigramAnalogLevel->text()), kLevelMin, kAnalogMax));
+    s.DigigramDigitalPipeLevel =
+        float(qdGeneralFunctions.ClampDouble(LeadingNumber(txtDigigramDigitalLevel->text()), kLevelMin, kDigitalMax));
     SaveEngineSettings();
     accept();
 }

@@ -11,9 +11,9 @@ public:
     virtual ~iFluvPlayFrmCallback();
     // A buffer-done notice: wParam names the device opening that played the
     // buffer and lParam the engine buffer, as the engine posted them.
-    virtual void BufferFinished(intptr_t wParam, intptr_t lParam) {}
+    virtual void BufferFinished(intptr_t wParam, intptr_t lParam) { }
     // The end-of-file notice of an engine that plays files itself.
-    virtual void EndOfFile() {}
+    virtual void EndOfFile() { }
     // The level notice: the engine reports its current levels to its owner.
-    virtual void LevelUpdate() {}
+    virtual void LevelUpdate() { }
 };

@@ -16,8 +16,8 @@ float Percent(int16_t s)
 }
 } // namespace
 
-int32_t AudioScanBufferForMaxLevel(const int16_t* pSamples, int32_t lByteLength, int32_t lChannels,
-                                   float& sLeftLevel, float& sRightLevel, int32_t lStepBytes)
+int32_t AudioScanBufferForMaxLevel(const int16_t* pSamples, int32_t lByteLength, int32_t lChannels, float& sLeftLevel,
+                                   float& sRightLevel, int32_t lStepBytes)
 {
     sLeftLevel = 0;
     sRightLevel = 0;

@@ -31,7 +31,10 @@ QDateTime Now()
     return g_fnClock ? g_fnClock() : QDateTime::currentDateTime();
 }
 
-QString Two(int n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString Two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 // Removes this module's log sink from the helper objects when the module goes away.
 struct SinkGuard
@@ -42,8 +45,7 @@ SinkGuard g_sinkGuard;
 
 void InstallLogSink()
 {
-    qdGeneralFunctions.SetLogSink([](const QString& str) { WriteDebug(str, dbmStandard, qdNone); }, &g_sinkGuard,
-                                  true);
+    qdGeneralFunctions.SetLogSink([](const QString& str) { WriteDebug(str, dbmStandard, qdNone); }, &g_sinkGuard, true);
 }
 
 QString DebugFolder()
@@ -51,8 +53,8 @@ QString DebugFolder()
     QString folder = qdGeneralFunctions.DebugPath();
     if (folder.isEmpty() && !t_bFolderLookedUp) {
         t_bFolderLookedUp = true;
-        QString stored = qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kQuendraKey, QStringLiteral("DebugPath"),
-                                                                QString());
+        QString stored =
+            qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kQuendraKey, QStringLiteral("DebugPath"), QString());
         if (!stored.isEmpty()) {
             if (!stored.endsWith(QLatin1Char('/')))
                 stored += QLatin1Char('/');
@@ -88,8 +90,8 @@ void WriteDebug(const QString& strMessage, int32_t lLevel, int32_t lIndent)
     if (!qdFileFunctions.CreateFolder(folder)) {
         // Once per process: a missing folder would otherwise raise a box per line.
         if (qdGeneralFunctions.ClaimDebugFolderWarning())
-            Prompter::Current().MessageBox(QStringLiteral("The Debug Files folder could not be created in '") + folder
-                                               + QStringLiteral("'!"),
+            Prompter::Current().MessageBox(QStringLiteral("The Debug Files folder could not be created in '") + folder +
+                                               QStringLiteral("'!"),
                                            ModuleTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok, false);
         return;
     }
@@ -105,14 +107,14 @@ void WriteDebug(const QString& strMessage, int32_t lLevel, int32_t lIndent)
         if (vi.PlatformId == 2) {
             int32_t lWorkingSet = 0, lPageFile = 0;
             GetMemoryUsage(lWorkingSet, lPageFile);
-            line += QLatin1Char(' ') + qdGeneralFunctions.PadLeft(QString::number(lWorkingSet), 10)
-                + QLatin1Char(' ') + qdGeneralFunctions.PadLeft(QString::number(lPageFile), 10);
+            line += QLatin1Char(' ') + qdGeneralFunctions.PadLeft(QString::number(lWorkingSet), 10) + QLatin1Char(' ') +
+                qdGeneralFunctions.PadLeft(QString::number(lPageFile), 10);
         }
     }
     line += QString(4 * t_lIndentDepth, QLatin1Char(' ')) + QLatin1Char(' ') + strMessage;
 
-    const QString file = folder + ModuleFileName() + QLatin1Char('.') + now.date().toString(QStringLiteral("yyyyMMdd"))
-        + QStringLiteral(".log");
+    const QString file = folder + ModuleFileName() + QLatin1Char('.') +
+        now.date().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
     const QByteArray ba = line.toUtf8() + "\r\n";
     const int fd = ::open(QFile::encodeName(file).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -162,7 +164,10 @@ void GetMemoryUsage(int32_t& lWorkingSet, int32_t& lPageFile)
     lPageFile = static_cast<int32_t>(qMin<int64_t>(pf, INT32_MAX));
 }
 
-int32_t DebugIndentDepth() { return t_lIndentDepth; }
+int32_t DebugIndentDepth()
+{
+    return t_lIndentDepth;
+}
 
 void SetDebugLogClock(std::function<QDateTime()> fnClock)
 {

@@ -32,7 +32,7 @@ QString DecodeEscapes(const QString& strText)
             i += 4;
             continue;
         }
-        i += 4;  // not an escape: the "{" goes with the three characters after it
+        i += 4; // not an escape: the "{" goes with the three characters after it
     }
     return out;
 }

@@ -18,7 +18,7 @@ QString FindValue(const QString& strText, const QString& strName, const QString&
     qdGeneralFunctions.ExtractToken(strText, found + 1, strSeparator, &next, true, false);
     if (next == 0)
         return QString();
-    const int after = next - 1 + strSeparator.size();  // 0-based index of the first value character
+    const int after = next - 1 + strSeparator.size(); // 0-based index of the first value character
     if (after < strText.size() && strText[after] == QLatin1Char('"'))
         return qdGeneralFunctions.ExtractToken(strText, after + 2, QStringLiteral("\""), &next, bQuotedFlags,
                                                bQuotedFlags);
@@ -49,8 +49,8 @@ QString GetParameterValue(const QString& strText, const QString& strName, const 
     return bClean ? qdGeneralFunctions.CleanText(value) : value;
 }
 
-QString GetParameterValueEx(const QString& strText, const QString& strName, const QString& strSeparator,
-                            bool bUnescape, const QString& strDelimiter, bool bWholeWord)
+QString GetParameterValueEx(const QString& strText, const QString& strName, const QString& strSeparator, bool bUnescape,
+                            const QString& strDelimiter, bool bWholeWord)
 {
     QString text = strText;
     QString name = strName;

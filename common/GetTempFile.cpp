@@ -21,7 +21,8 @@ QString GetTempFile(const QString& strFolder, const QString& strExtension)
         WriteDebug(QStringLiteral("Get the user's temp path"), -1);
         folder = QDir::tempPath().trimmed();
         if (folder.isEmpty()) {
-            Prompter::Current().MessageBox(QStringLiteral("Error getting a temporary file name :") + QString::number(ENOENT),
+            Prompter::Current().MessageBox(QStringLiteral("Error getting a temporary file name :") +
+                                               QString::number(ENOENT),
                                            ModuleTitle(), Prompter::Icon::Critical, Prompter::Buttons::Ok);
             WriteDebug(QStringLiteral("End GetTempFile"), 5, qdOutdent);
             return QString();
@@ -37,7 +38,8 @@ QString GetTempFile(const QString& strFolder, const QString& strExtension)
             prefix += ch;
     prefix = prefix.left(3);
 
-    const QString extension = strExtension.isEmpty() || strExtension.compare(QLatin1String("TMP"), Qt::CaseInsensitive) == 0
+    const QString extension =
+        strExtension.isEmpty() || strExtension.compare(QLatin1String("TMP"), Qt::CaseInsensitive) == 0
         ? QStringLiteral("TMP")
         : strExtension;
 
@@ -48,8 +50,8 @@ QString GetTempFile(const QString& strFolder, const QString& strExtension)
     QString name;
     for (quint32 i = 0; i < 0x10000u; ++i) {
         const quint32 number = (start + i) & 0xFFFFu;
-        const QString candidate = folder + QLatin1Char('/') + prefix
-            + QStringLiteral("%1").arg(number, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('.') + extension;
+        const QString candidate = folder + QLatin1Char('/') + prefix +
+            QStringLiteral("%1").arg(number, 4, 16, QLatin1Char('0')).toUpper() + QLatin1Char('.') + extension;
         const int fd = ::open(QFile::encodeName(candidate).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);

@@ -6,7 +6,10 @@
 
 // A container without elements counts as having no storage.
 template <typename T>
-    requires requires(const T& t) { t.empty(); }
+requires requires(const T& t)
+{
+    t.empty();
+}
 bool IsArrayEmpty(const T& aryValues)
 {
     return aryValues.empty();

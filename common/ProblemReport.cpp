@@ -39,8 +39,8 @@ QString ReportProblem(const QString& strContext, const QString& strDescription, 
     const QString description = strDescription.trimmed();
     QString message = QStringLiteral("There was a problem ") + context;
     if (!description.isEmpty())
-        message += QStringLiteral(" and the error's description was reported as : \n\n\"") + description
-            + QLatin1Char('"');
+        message +=
+            QStringLiteral(" and the error's description was reported as : \n\n\"") + description + QLatin1Char('"');
     if (!bSilent)
         Prompter::Current().MessageBox(message, ModuleTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok);
     WriteDebug(message, 5, qdNone);
@@ -55,8 +55,7 @@ QString ReportErrorNumber(const QString& strContext, int32_t lErrorNumber, bool 
     if (description.isEmpty()) {
         const PendingError pending = CurrentPendingError();
         if (pending.Number == lErrorNumber)
-            description = pending.Description + QStringLiteral(" (") + QString::number(lErrorNumber)
-                + QLatin1Char(')');
+            description = pending.Description + QStringLiteral(" (") + QString::number(lErrorNumber) + QLatin1Char(')');
     }
     return ReportProblem(strContext, description, bSilent);
 }

@@ -8,8 +8,7 @@
 // reported as : " & LF LF & '"' & description & '"'], both texts trimmed. Shown
 // in a warning box (unless bSilent) through the prompter, always written to the
 // debug log at level 5. Returns the text.
-QString ReportProblem(const QString& strContext, const QString& strDescription = QString(),
-                      bool bSilent = false);
+QString ReportProblem(const QString& strContext, const QString& strDescription = QString(), bool bSilent = false);
 
 // The description of lErrorNumber (RunTimeErrors), or, when the table has none
 // and the pending error has that number, its description & " (" & number & ")";

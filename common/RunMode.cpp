@@ -15,8 +15,8 @@ bool AskStandardMode()
     if (HasSwitch(strCommandLine, QStringLiteral("/StandardAsk"))) {
         const QString question =
             QStringLiteral("Do you want to run ") + ModuleTitle() + QStringLiteral(" in Enterprise Mode?");
-        if (Prompter::Current().MessageBox(question, ModuleTitle(), Prompter::Icon::Question, Prompter::Buttons::YesNo)
-            != Prompter::Answer::Yes)
+        if (Prompter::Current().MessageBox(question, ModuleTitle(), Prompter::Icon::Question,
+                                           Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
             gStandardMode = true;
     } else if (HasSwitch(strCommandLine, QStringLiteral("/Standard"))) {
         gStandardMode = true;

@@ -56,6 +56,12 @@ void SetPendingError(int32_t lNumber, const QString& strDescription)
     t_pending.Description = strDescription;
 }
 
-void ClearPendingError() { t_pending = PendingError(); }
+void ClearPendingError()
+{
+    t_pending = PendingError();
+}
 
-PendingError CurrentPendingError() { return t_pending; }
+PendingError CurrentPendingError()
+{
+    return t_pending;
+}

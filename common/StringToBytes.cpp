@@ -20,6 +20,6 @@ bool StringToBytes(std::span<uint8_t> aryBytes, const QString& strText)
 
 bool StringToBytes(QByteArray& aryBytes, const QString& strText)
 {
-    return StringToBytes(std::span<uint8_t>(reinterpret_cast<uint8_t*>(aryBytes.data()), static_cast<size_t>(aryBytes.size())),
-                         strText);
+    return StringToBytes(
+        std::span<uint8_t>(reinterpret_cast<uint8_t*>(aryBytes.data()), static_cast<size_t>(aryBytes.size())), strText);
 }

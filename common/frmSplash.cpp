@@ -15,11 +15,10 @@
 #include <QSysInfo>
 #include <QVersionNumber>
 
-namespace
-{
-constexpr int WindowWidth = 400;   // 6000 twips
-constexpr int StripHeight = 80;    // 1200 twips
-constexpr int IconSize = 32;       // 480 twips
+namespace {
+constexpr int WindowWidth = 400; // 6000 twips
+constexpr int StripHeight = 80;  // 1200 twips
+constexpr int IconSize = 32;     // 480 twips
 constexpr int CaptionHeight = 28;
 
 QFont ArialFont(double dPoints, bool bBold, bool bItalic = false)
@@ -43,8 +42,7 @@ QLabel* MakeLabel(QWidget* pParent, const QFont& font, const QColor& colour, Qt:
 }
 } // namespace
 
-frmSplash::frmSplash(QWidget* pOwner)
-    : QDialog(pOwner, Qt::SplashScreen | Qt::FramelessWindowHint)
+frmSplash::frmSplash(QWidget* pOwner) : QDialog(pOwner, Qt::SplashScreen | Qt::FramelessWindowHint)
 {
     setObjectName(QStringLiteral("frmSplash"));
     setModal(false);
@@ -97,8 +95,9 @@ frmSplash::frmSplash(QWidget* pOwner)
     }
     setFixedWidth(WindowWidth);
     SetNumberIcons(0);
-    const QRect rcCentre = pOwner ? pOwner->geometry()
-                                  : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
+    const QRect rcCentre = pOwner
+        ? pOwner->geometry()
+        : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->geometry() : QRect());
     if (rcCentre.isValid())
         move(rcCentre.center() - rect().center());
 }
@@ -108,7 +107,10 @@ frmSplash::~frmSplash() = default;
 QString frmSplash::VersionText() const
 {
     const QVersionNumber version = QVersionNumber::fromString(QCoreApplication::applicationVersion());
-    return QStringLiteral("Version %1.%2.%3").arg(version.majorVersion()).arg(version.minorVersion()).arg(version.microVersion());
+    return QStringLiteral("Version %1.%2.%3")
+        .arg(version.majorVersion())
+        .arg(version.minorVersion())
+        .arg(version.microVersion());
 }
 
 QString frmSplash::PlatformText() const
@@ -176,11 +178,17 @@ QPixmap frmSplash::BuiltInPicture()
 
 QPixmap frmSplash::IconPicture(const QString& strKey)
 {
-    static const QStringList lstKeys = {
-        QStringLiteral("playouton"), QStringLiteral("validateon"), QStringLiteral("security"),
-        QStringLiteral("securityon"), QStringLiteral("local"), QStringLiteral("localon"),
-        QStringLiteral("opendatabase"), QStringLiteral("opendatabaseon"), QStringLiteral("playout"),
-        QStringLiteral("validate"), QStringLiteral("lt")};
+    static const QStringList lstKeys = {QStringLiteral("playouton"),
+                                        QStringLiteral("validateon"),
+                                        QStringLiteral("security"),
+                                        QStringLiteral("securityon"),
+                                        QStringLiteral("local"),
+                                        QStringLiteral("localon"),
+                                        QStringLiteral("opendatabase"),
+                                        QStringLiteral("opendatabaseon"),
+                                        QStringLiteral("playout"),
+                                        QStringLiteral("validate"),
+                                        QStringLiteral("lt")};
     if (!lstKeys.contains(strKey))
         return QPixmap();
     QPixmap pixmap(IconSize, IconSize);

@@ -1,14 +1,12 @@
 #include "AdoTypes.h"
 
-namespace AdoTypes
-{
-namespace
-{
+namespace AdoTypes {
+namespace {
 std::string Sized(const char* szName, int32_t lSize, const char* szUnsized)
 {
     return lSize > 0 ? std::string(szName) + "(" + std::to_string(lSize) + ")" : std::string(szUnsized);
 }
-}
+} // namespace
 
 bool SqliteType(int32_t lType, int32_t lSize, std::string* pstrSql)
 {
@@ -73,7 +71,7 @@ std::string ZeroDefault(int32_t lType, bool bPostgres)
     switch (lType) {
     case Boolean: return bPostgres ? "false" : "0";
     case Date:
-    case DBTimeStamp: return "'1899-12-30 00:00:00'";  // day 0 of the OLE date scale
+    case DBTimeStamp: return "'1899-12-30 00:00:00'"; // day 0 of the OLE date scale
     case Guid: return "'00000000-0000-0000-0000-000000000000'";
     case Char:
     case WChar:
@@ -87,4 +85,4 @@ std::string ZeroDefault(int32_t lType, bool bPostgres)
     default: return "0";
     }
 }
-}
+} // namespace AdoTypes

@@ -24,8 +24,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString kDamaged = QStringLiteral("The database is damaged and could not be repaired");
 
 DbError ErrnoError(int lErrno)
@@ -107,7 +106,8 @@ bool CopyIsSound(const QString& strTemp, QString* pstrProblem)
 // Makes the copy durable and gives it the original's permissions.
 void SettleCopy(const QString& strTemp, const QString& strPath)
 {
-    struct stat st {};
+    struct stat st
+    { };
     const bool bStat = ::stat(QFile::encodeName(strPath).constData(), &st) == 0;
     int fd = ::open(QFile::encodeName(strTemp).constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
@@ -129,9 +129,10 @@ void SyncFolder(const QString& strFolder)
 
 bool HasUnfinishedChanges(const QString& strPath)
 {
-    return QdbFile::Length(strPath + QStringLiteral("-journal")) > 0 || QdbFile::Length(strPath + QStringLiteral("-wal")) > 0;
+    return QdbFile::Length(strPath + QStringLiteral("-journal")) > 0 ||
+        QdbFile::Length(strPath + QStringLiteral("-wal")) > 0;
 }
-}
+} // namespace
 
 bool CompactRepairJetFile(const QString& strPath, bool bSilent, CompactFileOps* pOps)
 {
@@ -169,7 +170,8 @@ bool CompactRepairJetFile(const QString& strPath, bool bSilent, CompactFileOps* 
         const QString strQuestion =
             QStringLiteral("Warning : The database must be closed on all computers before you can Compact/Repair it!\n"
                            "You should ensure that you have a backup of the database before proceeding\n\n"
-                           "Are you sure you want to continue compacting/repairing:\n\n\t") + strPath;
+                           "Are you sure you want to continue compacting/repairing:\n\n\t") +
+            strPath;
         if (Prompter::Current().MessageBox(strQuestion, QStringLiteral("Compact/Repair Database"),
                                            Prompter::Icon::Question, Prompter::Buttons::YesNo) != Prompter::Answer::Yes)
             return finish(false, QStringLiteral("Cancelled"));
@@ -186,7 +188,7 @@ bool CompactRepairJetFile(const QString& strPath, bool bSilent, CompactFileOps* 
     DbError err;
     SqliteHandle source;
     if (!VacuumInto(strPath, strTemp, source, err)) {
-        QFile::remove(strTemp);  // an unfinished copy is of no use to anyone
+        QFile::remove(strTemp); // an unfinished copy is of no use to anyone
         if (err.Kind == DbErrorKind::Corrupt || err.Kind == DbErrorKind::Foreign)
             ReportProblem(strReport, kDamaged, bSilent);
         else
@@ -218,7 +220,7 @@ bool CompactRepairJetFile(const QString& strPath, bool bSilent, CompactFileOps* 
     }
     if (lResult != 0) {
         const QString strContext = QStringLiteral("Renaming the original Database '") + strPath +
-                                   QStringLiteral("' to '") + strBackup + QStringLiteral("'");
+            QStringLiteral("' to '") + strBackup + QStringLiteral("'");
         if (lResult == EEXIST)
             ReportProblem(strContext, QStringLiteral("Every backup number up to 32767 is taken"), bSilent);
         else
@@ -229,8 +231,8 @@ bool CompactRepairJetFile(const QString& strPath, bool bSilent, CompactFileOps* 
     if (lResult != 0) {
         // The file is still in its place; its second name would only mislead.
         QFile::remove(strBackup);
-        DbReportError(QStringLiteral("Renaming the Compacted Database Temp File '") + strTemp + QStringLiteral("' to '") +
-                          strPath + QStringLiteral("'"),
+        DbReportError(QStringLiteral("Renaming the Compacted Database Temp File '") + strTemp +
+                          QStringLiteral("' to '") + strPath + QStringLiteral("'"),
                       ErrnoError(lResult), bSilent);
         return finish(false, QStringLiteral("Swap failed"));
     }

@@ -21,8 +21,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 const QString kNoTitle = QStringLiteral("You have to have a title!");
 
 // Writes the start line and indents; the returned callable writes the exit
@@ -34,8 +33,7 @@ struct LogScope
         EnsureDbIdentity();
         WriteDebug(strWhat, dbmStandard, qdIndent);
     }
-    template <typename T>
-    T operator()(T result, const QString& strWhy) const
+    template <typename T> T operator()(T result, const QString& strWhy) const
     {
         WriteDebug(QStringLiteral("Exit: ") + strWhy, dbmStandard, qdOutdent);
         return result;
@@ -70,7 +68,7 @@ double NumberOf(const std::string& s)
         str.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0)
         return 1;
     bool bOk = false;
-    const double d = str.toDouble(&bOk);  // C locale: "." is the decimal mark
+    const double d = str.toDouble(&bOk); // C locale: "." is the decimal mark
     return bOk ? d : 0;
 }
 
@@ -102,16 +100,17 @@ bool DescriptionColumn(DbConnection& conn, std::string* pstrTable, std::string* 
             return true;
         }
     }
-    return DbFail(err, DbErrorKind::Failed, DbErrorNumbers::ItemNotFound, "the Description table has no Description column");
+    return DbFail(err, DbErrorKind::Failed, DbErrorNumbers::ItemNotFound,
+                  "the Description table has no Description column");
 }
-}
+} // namespace
 
 bool IsSystemDatabaseName(const QString& strName)
 {
     static const QStringList systemNames = {
-        QStringLiteral("master"), QStringLiteral("model"), QStringLiteral("msdb"), QStringLiteral("tempdb"),
-        QStringLiteral("reportserver"), QStringLiteral("reportservertempdb"), QStringLiteral("postgres"),
-        QStringLiteral("template0"), QStringLiteral("template1")};
+        QStringLiteral("master"),   QStringLiteral("model"),        QStringLiteral("msdb"),
+        QStringLiteral("tempdb"),   QStringLiteral("reportserver"), QStringLiteral("reportservertempdb"),
+        QStringLiteral("postgres"), QStringLiteral("template0"),    QStringLiteral("template1")};
     return systemNames.contains(strName.toLower()) || strName.contains(QLatin1Char('$'));
 }
 
@@ -185,7 +184,8 @@ int16_t ReadDatabaseDescription(const QString& strPathOrName, DatabaseDescriptio
     DbResult res;
     bool bQueried = conn->FindTable("Description", &strTable, err);
     if (bQueried && strTable.empty())
-        bQueried = DbFail(err, DbErrorKind::Failed, DbErrorNumbers::ItemNotFound, "the database has no Description table");
+        bQueried =
+            DbFail(err, DbErrorKind::Failed, DbErrorNumbers::ItemNotFound, "the database has no Description table");
     if (bQueried)
         bQueried = conn->Execute("SELECT * FROM " + conn->QuoteIdentifier(strTable), {}, &res, err);
     if (!bQueried) {
@@ -319,12 +319,12 @@ int32_t EnsureDatabase(const QString& strPathOrName, int32_t lType, bool bSilent
         // Only when still empty: a second program validating at the same time
         // must not add a second row.
         const std::string strSql = "INSERT INTO " + strQuoted + " (" + conn->QuoteIdentifier(strColumn) + ", " +
-                                   conn->QuoteIdentifier("Type") + ") SELECT " + conn->Param(1) + ", " +
-                                   conn->Param(2) + " WHERE NOT EXISTS (SELECT 1 FROM " + strQuoted + ")";
+            conn->QuoteIdentifier("Type") + ") SELECT " + conn->Param(1) + ", " + conn->Param(2) +
+            " WHERE NOT EXISTS (SELECT 1 FROM " + strQuoted + ")";
         if (conn->Execute(strSql, {DbUtf8(strUsed), int64_t(lType)}, nullptr, err))
             strTitle = strUsed;
         else
-            DbLogFailed(err);  // the database is usable without its row
+            DbLogFailed(err); // the database is usable without its row
     }
     return exit(int32_t(0), QStringLiteral("In shape"));
 }
@@ -390,8 +390,8 @@ bool SetDatabaseTitle(const QString& strPathOrName, const QString& strNewTitle, 
     if (!conn->Execute("UPDATE " + strQuoted + " SET " + conn->QuoteIdentifier(strColumn) + " = " + conn->Param(1) +
                            " WHERE " + conn->FirstRowCondition(strQuoted),
                        {DbUtf8(CutTitle(strNewTitle, lSize))}, &res, err) ||
-        (res.Changes == 0 && !DbFail(err, DbErrorKind::Failed, DbErrorNumbers::ItemNotFound,
-                                     "the Description table has no row"))) {
+        (res.Changes == 0 &&
+         !DbFail(err, DbErrorKind::Failed, DbErrorNumbers::ItemNotFound, "the Description table has no row"))) {
         DbReportError(QStringLiteral(" editing the details"), err, false);
         return exit(false, QStringLiteral("Not written"));
     }

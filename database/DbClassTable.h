@@ -7,9 +7,9 @@
 
 struct DbClassEntry
 {
-    const char* ClassId;   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
-    const char* ProgId;    // "qdDb1.<class>"
-    void* (*Create)();     // a new object, owned by the caller
+    const char* ClassId; // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+    const char* ProgId;  // "qdDb1.<class>"
+    void* (*Create)();   // a new object, owned by the caller
     void (*Destroy)(void*);
 };
 

@@ -22,9 +22,9 @@ using DbValue = std::variant<std::monostate, int64_t, double, std::string>;
 
 struct DbResult
 {
-    std::vector<std::string> Columns;                        // column names as the engine gives them
+    std::vector<std::string> Columns;                          // column names as the engine gives them
     std::vector<std::vector<std::optional<std::string>>> Rows; // values as text, nullopt = null
-    int64_t Changes = 0;                                      // rows changed by an INSERT/UPDATE/DELETE
+    int64_t Changes = 0;                                       // rows changed by an INSERT/UPDATE/DELETE
 
     // Position of a column compared without regard to (ASCII) case; -1 when absent.
     int ColumnIndex(const std::string& strName) const;
@@ -33,7 +33,7 @@ struct DbResult
 struct DbColumnInfo
 {
     std::string Name;
-    int32_t Size = 0;     // defined size of a text column in characters; 0 when none is declared
+    int32_t Size = 0; // defined size of a text column in characters; 0 when none is declared
     bool PrimaryKey = false;
 };
 
@@ -44,8 +44,8 @@ public:
 
     // Runs one statement with the values bound to the markers Param(1..n).
     // Rows, when the statement returns any, go to *pResult (may be null).
-    virtual bool Execute(const std::string& strSql, const std::vector<DbValue>& params,
-                         DbResult* pResult, DbError& err) = 0;
+    virtual bool Execute(const std::string& strSql, const std::vector<DbValue>& params, DbResult* pResult,
+                         DbError& err) = 0;
 
     virtual std::string QuoteIdentifier(const std::string& strName) const = 0;
     // The marker of the n-th bound value (from 1).

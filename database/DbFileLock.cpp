@@ -35,7 +35,7 @@ DbFileLock& DbFileLock::operator=(DbFileLock&& other) noexcept
 void DbFileLock::Release()
 {
     if (m_fd >= 0) {
-        DbOpenFiles::EndUse(m_fd);  // the flock goes; the descriptor closes once no other use needs it open
+        DbOpenFiles::EndUse(m_fd); // the flock goes; the descriptor closes once no other use needs it open
         m_fd = -1;
     }
 }
@@ -58,9 +58,11 @@ bool DbFileLock::Acquire(const QString& strPath, Mode mode, int lWaitMs, bool* p
             // The file may have been replaced between open and flock (a
             // compaction swaps a new file in): the lock counts only when the
             // path still names the locked file.
-            struct stat stPath {}, stFd {};
-            if (::stat(baPath.constData(), &stPath) == 0 && ::fstat(fd, &stFd) == 0 &&
-                stPath.st_ino == stFd.st_ino && stPath.st_dev == stFd.st_dev) {
+            struct stat stPath
+            {
+            }, stFd{};
+            if (::stat(baPath.constData(), &stPath) == 0 && ::fstat(fd, &stFd) == 0 && stPath.st_ino == stFd.st_ino &&
+                stPath.st_dev == stFd.st_dev) {
                 DbOpenFiles::BeginUse(fd);
                 m_fd = fd;
                 return true;

@@ -14,7 +14,11 @@
 class QDDB1_EXPORT DbFileLock
 {
 public:
-    enum class Mode { Shared, Exclusive };
+    enum class Mode
+    {
+        Shared,
+        Exclusive
+    };
 
     DbFileLock() = default;
     ~DbFileLock();

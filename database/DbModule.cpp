@@ -7,11 +7,10 @@
 #include <dlfcn.h>
 #include <mutex>
 
-namespace
-{
+namespace {
 const char* const kLibraryName = "qdDb1";
 std::atomic<int32_t> g_lLiveObjects{0};
-}
+} // namespace
 
 void EnsureDbIdentity()
 {

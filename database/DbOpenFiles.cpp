@@ -9,13 +9,12 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 using FileKey = std::pair<dev_t, ino_t>;
 
 struct FileUse
 {
-    int lUses = 0;            // use locks of this process on the file
+    int lUses = 0;             // use locks of this process on the file
     std::vector<int> setAside; // descriptors waiting for the last use to end
 };
 
@@ -24,7 +23,8 @@ std::map<FileKey, FileUse> g_files;
 
 bool KeyOf(int fd, FileKey* pKey)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::fstat(fd, &st) != 0)
         return false;
     *pKey = {st.st_dev, st.st_ino};
@@ -68,11 +68,12 @@ void Release(int fd, bool bEndsUse)
     }
     CloseLocked(fd, key);
 }
-}
+} // namespace
 
 int DbOpenFiles::Open(const char* szPath)
 {
-    struct stat st {};
+    struct stat st
+    { };
     if (::stat(szPath, &st) == 0) {
         std::lock_guard<std::mutex> guard(g_mutex);
         auto it = g_files.find({st.st_dev, st.st_ino});

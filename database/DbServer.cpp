@@ -7,8 +7,7 @@
 #include "DebugLog.h"
 #include "RegistryStore.h"
 
-namespace
-{
+namespace {
 QString ClassKey(const DbClassEntry& e)
 {
     return QStringLiteral("SOFTWARE\\Classes\\CLSID\\") + QString::fromLatin1(e.ClassId);
@@ -17,7 +16,7 @@ QString ProgIdKey(const DbClassEntry& e)
 {
     return QStringLiteral("SOFTWARE\\Classes\\") + QString::fromLatin1(e.ProgId);
 }
-}
+} // namespace
 
 extern "C" int32_t DllRegisterServer()
 {
@@ -27,10 +26,16 @@ extern "C" int32_t DllRegisterServer()
     bool bOk = true;
     for (const DbClassEntry& e : DbClasses()) {
         const QString strClassKey = ClassKey(e);
-        bOk = store.WriteString(RegistryHive::Machine, strClassKey, QStringLiteral("ProgID"), QString::fromLatin1(e.ProgId)) && bOk;
+        bOk = store.WriteString(RegistryHive::Machine, strClassKey, QStringLiteral("ProgID"),
+                                QString::fromLatin1(e.ProgId)) &&
+            bOk;
         bOk = store.WriteString(RegistryHive::Machine, strClassKey, QStringLiteral("InprocServer32"), strPath) && bOk;
-        bOk = store.WriteString(RegistryHive::Machine, strClassKey, QStringLiteral("ThreadingModel"), QStringLiteral("Apartment")) && bOk;
-        bOk = store.WriteString(RegistryHive::Machine, ProgIdKey(e), QStringLiteral("CLSID"), QString::fromLatin1(e.ClassId)) && bOk;
+        bOk = store.WriteString(RegistryHive::Machine, strClassKey, QStringLiteral("ThreadingModel"),
+                                QStringLiteral("Apartment")) &&
+            bOk;
+        bOk = store.WriteString(RegistryHive::Machine, ProgIdKey(e), QStringLiteral("CLSID"),
+                                QString::fromLatin1(e.ClassId)) &&
+            bOk;
     }
     WriteDebug(bOk ? QStringLiteral("DllRegisterServer: registered") : QStringLiteral("DllRegisterServer: failed"));
     return bOk ? DbServerResult::Ok : DbServerResult::RegistrationFailed;

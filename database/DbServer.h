@@ -7,14 +7,13 @@
 
 #include <cstdint>
 
-namespace DbServerResult
-{
+namespace DbServerResult {
 constexpr int32_t Ok = 0;
 constexpr int32_t False = 1;
 constexpr int32_t ClassNotAvailable = int32_t(0x80040111u);
 constexpr int32_t InvalidPointer = int32_t(0x80004003u);
 constexpr int32_t RegistrationFailed = int32_t(0x80040201u);
-}
+} // namespace DbServerResult
 
 extern "C" {
 // Records every creatable class in the registry store (machine hive):

@@ -2,18 +2,17 @@
 
 #include <libpq-fe.h>
 
-namespace
-{
+namespace {
 // Seconds a connection attempt may take when the caller's string sets none.
 const char* const kDefaultConnectTimeout = "10";
-}
+} // namespace
 
 PgBackend::PgBackend(const QString& strConnect)
 {
     char* szError = nullptr;
     PQconninfoOption* options = PQconninfoParse(strConnect.toUtf8().constData(), &szError);
     if (szError)
-        PQfreemem(szError);  // its text may quote the string: never shown
+        PQfreemem(szError); // its text may quote the string: never shown
     if (!options)
         return;
     for (PQconninfoOption* o = options; o->keyword; ++o) {
@@ -42,8 +41,8 @@ PgKeywords PgBackend::Keywords(const std::string& strDatabase) const
     if (!bAppName)
         keywords.emplace_back("fallback_application_name", "qdDb1");
     keywords.emplace_back("client_encoding", "UTF8");
-    const std::string strDb = !strDatabase.empty() ? strDatabase
-                              : (!m_strCallerDb.empty() ? m_strCallerDb : std::string("postgres"));
+    const std::string strDb =
+        !strDatabase.empty() ? strDatabase : (!m_strCallerDb.empty() ? m_strCallerDb : std::string("postgres"));
     keywords.emplace_back("dbname", strDb);
     return keywords;
 }
@@ -66,7 +65,7 @@ bool PgBackend::Exists(const QString& strName, bool* pbExists, DbError& err)
         return false;
     DbResult res;
     if (!conn->Execute("SELECT 1 FROM pg_database WHERE datname = $1", {strName.toStdString()}, &res, err)) {
-        err.Kind = DbErrorKind::Unreachable;  // the catalog could not answer
+        err.Kind = DbErrorKind::Unreachable; // the catalog could not answer
         return false;
     }
     *pbExists = !res.Rows.empty();
@@ -113,8 +112,8 @@ bool PgBackend::ListDatabases(const QString&, QStringList* pNames, DbError& err)
     if (!conn)
         return false;
     DbResult res;
-    if (!conn->Execute("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY oid",
-                       {}, &res, err))
+    if (!conn->Execute("SELECT datname FROM pg_database WHERE datallowconn AND NOT datistemplate ORDER BY oid", {},
+                       &res, err))
         return false;
     for (const auto& row : res.Rows)
         pNames->append(QString::fromStdString(row[0].value_or("")));

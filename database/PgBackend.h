@@ -30,6 +30,6 @@ private:
     std::unique_ptr<PgConnection> OpenCatalog(DbError& err) const;
 
     bool m_bValid = false;
-    PgKeywords m_keywords;  // the caller's settings, without "dbname"
+    PgKeywords m_keywords; // the caller's settings, without "dbname"
     std::string m_strCallerDb;
 };

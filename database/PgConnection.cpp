@@ -7,10 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace
-{
+namespace {
 // libpq writes notices to stderr unless told otherwise; nothing here prints.
-void IgnoreNotice(void*, const char*) {}
+void IgnoreNotice(void*, const char*) { }
 
 std::string Trimmed(const char* sz)
 {
@@ -67,7 +66,7 @@ DbErrorKind KindOfState(const std::string& strState)
         return DbErrorKind::Corrupt;
     return DbErrorKind::Failed;
 }
-}
+} // namespace
 
 int32_t PgConnection::SqlStateNumber(const char* szState)
 {
@@ -103,8 +102,8 @@ std::unique_ptr<PgConnection> PgConnection::Open(const PgKeywords& keywords, DbE
     return conn;
 }
 
-bool PgConnection::Execute(const std::string& strSql, const std::vector<DbValue>& params,
-                           DbResult* pResult, DbError& err)
+bool PgConnection::Execute(const std::string& strSql, const std::vector<DbValue>& params, DbResult* pResult,
+                           DbError& err)
 {
     err.Clear();
     std::vector<std::string> vText(params.size());
@@ -164,7 +163,7 @@ std::string PgConnection::QuoteIdentifier(const std::string& strName) const
 {
     char* p = PQescapeIdentifier(m_conn, strName.data(), strName.size());
     if (!p)
-        return "\"\"";  // only on an encoding error or out of memory; matches nothing
+        return "\"\""; // only on an encoding error or out of memory; matches nothing
     std::string s(p);
     PQfreemem(p);
     return s;
@@ -208,8 +207,8 @@ bool PgConnection::ListColumns(const std::string& strTable, std::vector<DbColumn
 bool PgConnection::ListIndexes(const std::string& strTable, std::vector<std::string>* pIndexes, DbError& err)
 {
     DbResult res;
-    if (!Execute("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = $1",
-                 {strTable}, &res, err))
+    if (!Execute("SELECT indexname FROM pg_indexes WHERE schemaname = current_schema() AND tablename = $1", {strTable},
+                 &res, err))
         return false;
     pIndexes->clear();
     for (const auto& row : res.Rows)

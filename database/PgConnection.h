@@ -23,8 +23,8 @@ public:
     // description is the server's reason without the connection details.
     static std::unique_ptr<PgConnection> Open(const PgKeywords& keywords, DbError& err);
 
-    bool Execute(const std::string& strSql, const std::vector<DbValue>& params,
-                 DbResult* pResult, DbError& err) override;
+    bool Execute(const std::string& strSql, const std::vector<DbValue>& params, DbResult* pResult,
+                 DbError& err) override;
     std::string QuoteIdentifier(const std::string& strName) const override;
     std::string Param(int n) const override;
     bool IsFile() const override { return false; }

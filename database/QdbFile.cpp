@@ -8,8 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace QdbFile
-{
+namespace QdbFile {
 bool HasExtension(const QString& strPath)
 {
     return strPath.endsWith(Extension, Qt::CaseInsensitive);
@@ -53,7 +52,7 @@ HeaderKind ReadHeader(const QString& strPath, uint32_t* plApplicationId)
     baHead.truncate(qsizetype(lRead));
     if (baHead.isEmpty())
         return HeaderKind::Empty;
-    static const char szMagic[] = "SQLite format 3";  // 16 bytes with its NUL
+    static const char szMagic[] = "SQLite format 3"; // 16 bytes with its NUL
     if (baHead.size() < 100 || memcmp(baHead.constData(), szMagic, sizeof(szMagic)) != 0)
         return HeaderKind::NotSqlite;
     const auto* p = reinterpret_cast<const unsigned char*>(baHead.constData()) + 68;
@@ -61,4 +60,4 @@ HeaderKind ReadHeader(const QString& strPath, uint32_t* plApplicationId)
         *plApplicationId = (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
     return HeaderKind::Sqlite;
 }
-}
+} // namespace QdbFile

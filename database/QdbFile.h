@@ -7,8 +7,7 @@
 #include <QStringList>
 #include <cstdint>
 
-namespace QdbFile
-{
+namespace QdbFile {
 // "QDB1" in the header's application-id field (offset 68, big-endian).
 constexpr uint32_t ApplicationId = 0x51444231u;
 // Extension of a database file, matched without regard to case.
@@ -25,11 +24,11 @@ int64_t Length(const QString& strPath);
 
 enum class HeaderKind
 {
-    Missing,     // no file, or unreadable
-    Empty,       // a file of length 0
-    NotSqlite,   // some other kind of file
-    Sqlite,      // an SQLite file; see *plApplicationId
+    Missing,   // no file, or unreadable
+    Empty,     // a file of length 0
+    NotSqlite, // some other kind of file
+    Sqlite,    // an SQLite file; see *plApplicationId
 };
 // Reads the file's header without opening it through the engine.
 HeaderKind ReadHeader(const QString& strPath, uint32_t* plApplicationId);
-}
+} // namespace QdbFile

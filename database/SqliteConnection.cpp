@@ -10,8 +10,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 
-namespace
-{
+namespace {
 // How long a statement waits for the engine's own lock held by a writer.
 constexpr int kBusyTimeoutMs = 2000;
 // How long an open waits for a compaction in progress to let go of the file.
@@ -21,29 +20,24 @@ DbErrorKind KindOf(int lCode)
 {
     switch (lCode & 0xFF) {
     case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return DbErrorKind::Busy;
-    case SQLITE_CORRUPT:
-        return DbErrorKind::Corrupt;
-    case SQLITE_NOTADB:
-        return DbErrorKind::Foreign;
+    case SQLITE_LOCKED: return DbErrorKind::Busy;
+    case SQLITE_CORRUPT: return DbErrorKind::Corrupt;
+    case SQLITE_NOTADB: return DbErrorKind::Foreign;
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
     case SQLITE_READONLY:
-    case SQLITE_AUTH:
-        return DbErrorKind::CannotOpen;
-    default:
-        return DbErrorKind::Failed;
+    case SQLITE_AUTH: return DbErrorKind::CannotOpen;
+    default: return DbErrorKind::Failed;
     }
 }
 
 std::string FormatDouble(double d)
 {
     char sz[40];
-    std::snprintf(sz, sizeof(sz), "%.17g", d);  // the C locale's "." whatever the region
+    std::snprintf(sz, sizeof(sz), "%.17g", d); // the C locale's "." whatever the region
     return sz;
 }
-}
+} // namespace
 
 void SqliteConnection::SetError(sqlite3* db, int lCode, DbError& err)
 {
@@ -70,8 +64,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString& strPath,
             DbFail(err, DbErrorKind::NotFound, SQLITE_CANTOPEN, "the database file does not exist");
             return nullptr;
         }
-        if (header == QdbFile::HeaderKind::NotSqlite ||
-            (lAppId != 0 && lAppId != QdbFile::ApplicationId)) {
+        if (header == QdbFile::HeaderKind::NotSqlite || (lAppId != 0 && lAppId != QdbFile::ApplicationId)) {
             DbFail(err, DbErrorKind::Foreign, SQLITE_NOTADB, "the file is not a database of this system");
             return nullptr;
         }
@@ -86,7 +79,7 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString& strPath,
     }
 
     const int lFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE |
-                       (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
+        (mode == OpenMode::Create ? SQLITE_OPEN_CREATE : 0);
     int rc = sqlite3_open_v2(QFile::encodeName(strPath).constData(), &conn->m_db, lFlags, nullptr);
     if (rc != SQLITE_OK) {
         SetError(conn->m_db, rc, err);
@@ -120,8 +113,8 @@ std::unique_ptr<SqliteConnection> SqliteConnection::Open(const QString& strPath,
     return conn;
 }
 
-bool SqliteConnection::Execute(const std::string& strSql, const std::vector<DbValue>& params,
-                               DbResult* pResult, DbError& err)
+bool SqliteConnection::Execute(const std::string& strSql, const std::vector<DbValue>& params, DbResult* pResult,
+                               DbError& err)
 {
     err.Clear();
     sqlite3_stmt* stmt = nullptr;

@@ -16,15 +16,19 @@ class SqliteConnection : public DbConnection
 public:
     ~SqliteConnection() override;
 
-    enum class OpenMode { Existing, Create };
+    enum class OpenMode
+    {
+        Existing,
+        Create
+    };
     // Opens the file at strPath. Existing never creates a file; Create makes a
     // new one stamped with QdbFile::ApplicationId. Errors are classified into
     // Busy, Corrupt, Foreign, NotFound or CannotOpen; the schema is read once
     // so that a damaged file shows at the open, as Corrupt.
     static std::unique_ptr<SqliteConnection> Open(const QString& strPath, OpenMode mode, DbError& err);
 
-    bool Execute(const std::string& strSql, const std::vector<DbValue>& params,
-                 DbResult* pResult, DbError& err) override;
+    bool Execute(const std::string& strSql, const std::vector<DbValue>& params, DbResult* pResult,
+                 DbError& err) override;
     std::string QuoteIdentifier(const std::string& strName) const override;
     std::string Param(int n) const override;
     bool IsFile() const override { return true; }

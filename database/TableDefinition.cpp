@@ -6,8 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
-{
+namespace {
 bool SameName(const std::string& a, const QString& b)
 {
     return DbText(a).compare(b, Qt::CaseInsensitive) == 0;
@@ -37,10 +36,9 @@ int32_t Fail(DbConnection& conn, const QString& strContext, const DbError& err, 
     DbReportError(strContext, err, bSilent);
     return err.Number != 0 ? err.Number : DbErrorNumbers::Generic;
 }
-}
+} // namespace
 
-int16_t AddFieldDefinition(TableDefinition& def, const QString& strName, int32_t lType, int32_t lSize,
-                           bool bNullable)
+int16_t AddFieldDefinition(TableDefinition& def, const QString& strName, int32_t lType, int32_t lSize, bool bNullable)
 {
     if (strName.isEmpty() || lType == 0 || def.FieldCount < 0 || def.FieldCount >= int16_t(def.FieldNames.size()))
         return 0;
@@ -62,7 +60,7 @@ int16_t AddIndexDefinition(TableDefinition& def, const QString& strName, const Q
         if (strColumn.isEmpty())
             continue;
         if (index.ColumnCount >= int16_t(index.Columns.size()))
-            break;  // an index holds ten columns; the rest are dropped
+            break; // an index holds ten columns; the rest are dropped
         index.Columns[index.ColumnCount++] = strColumn;
     }
     def.Indexes[def.IndexCount] = index;
@@ -80,7 +78,8 @@ int32_t UpdateTableFromDefinition(DbConnection* pConnection, const TableDefiniti
     const QString strTableName = def.Name;
 
     if (!conn.Execute("BEGIN", {}, nullptr, err))
-        return Fail(conn, QStringLiteral("starting the changes to the ") + strTableName + QStringLiteral(" Table"), err, bSilent);
+        return Fail(conn, QStringLiteral("starting the changes to the ") + strTableName + QStringLiteral(" Table"), err,
+                    bSilent);
 
     std::string strActual;
     if (!conn.FindTable(DbUtf8(def.Name), &strActual, err))
@@ -105,8 +104,9 @@ int32_t UpdateTableFromDefinition(DbConnection* pConnection, const TableDefiniti
     for (int i = 0; i < def.FieldCount && i < int(def.FieldNames.size()); ++i) {
         const QString& strColumn = def.FieldNames[i];
         if (!bNew && Contains(existingColumnNames, strColumn))
-            continue;  // an existing column is never compared or changed
-        const QString strContext = QStringLiteral("adding the ") + strColumn + QStringLiteral(" field to ") + strTableName;
+            continue; // an existing column is never compared or changed
+        const QString strContext =
+            QStringLiteral("adding the ") + strColumn + QStringLiteral(" field to ") + strTableName;
         std::string strType;
         if (!conn.ColumnTypeSql(def.FieldTypes[i], def.FieldSizes[i], &strType)) {
             DbFail(err, DbErrorKind::Failed, DbErrorNumbers::Generic,
@@ -121,7 +121,7 @@ int32_t UpdateTableFromDefinition(DbConnection* pConnection, const TableDefiniti
         if (bAutoIncrement) {
             strSql += conn.AutoIncrementSql(strType);
             if (conn.IsFile())
-                bHasPrimaryKey = true;  // the engine's auto-increment column is the key
+                bHasPrimaryKey = true; // the engine's auto-increment column is the key
         } else {
             strSql += strType;
             if (bNotNull)
@@ -144,12 +144,12 @@ int32_t UpdateTableFromDefinition(DbConnection* pConnection, const TableDefiniti
         if (!bNew && Contains(existingIndexes, index.Name))
             continue;
         const QString strContext = QStringLiteral("adding the index ") + index.Name + QStringLiteral(" to the ") +
-                                   strTableName + QStringLiteral(" table");
+            strTableName + QStringLiteral(" table");
         const std::string strQuotedIndex = conn.QuoteIdentifier(DbUtf8(index.Name));
         const std::string strColumns = ColumnList(conn, index);
         if (k == 0 && def.FirstIndexPrimaryKey) {
             if (bHasPrimaryKey)
-                continue;  // the table has its key already (in a file it goes by the engine's own name)
+                continue; // the table has its key already (in a file it goes by the engine's own name)
             const std::string strConstraint = "CONSTRAINT " + strQuotedIndex + " PRIMARY KEY (" + strColumns + ")";
             if (bNew) {
                 strPrimaryKey = strConstraint;
@@ -163,8 +163,9 @@ int32_t UpdateTableFromDefinition(DbConnection* pConnection, const TableDefiniti
             continue;
         }
         const bool bUnique = k == 0 ? def.FirstIndexUnique : index.Unique;
-        indexSql.emplace_back(strContext, std::string("CREATE ") + (bUnique ? "UNIQUE " : "") + "INDEX " +
-                                              strQuotedIndex + " ON " + strQuotedTable + " (" + strColumns + ")");
+        indexSql.emplace_back(strContext,
+                              std::string("CREATE ") + (bUnique ? "UNIQUE " : "") + "INDEX " + strQuotedIndex + " ON " +
+                                  strQuotedTable + " (" + strColumns + ")");
     }
 
     if (bNew) {

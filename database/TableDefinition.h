@@ -14,33 +14,32 @@
 struct IndexDefinition
 {
     QString Name;
-    int16_t ColumnCount = 0;          // 0 to 10
-    std::array<QString, 10> Columns;  // indexed columns in key order
-    bool NonClustered = false;        // no clustering counterpart in either engine; kept for callers
-    bool Unique = false;              // for the second and later indexes
+    int16_t ColumnCount = 0;         // 0 to 10
+    std::array<QString, 10> Columns; // indexed columns in key order
+    bool NonClustered = false;       // no clustering counterpart in either engine; kept for callers
+    bool Unique = false;             // for the second and later indexes
 };
 
 struct TableDefinition
 {
     QString Name;
-    int16_t FieldCount = 0;  // 0 to 100
+    int16_t FieldCount = 0; // 0 to 100
     bool FirstFieldAutoIncrement = false;
     std::array<QString, 100> FieldNames;
-    std::array<int32_t, 100> FieldTypes{};  // ADO data type numbers (AdoTypes)
-    std::array<int32_t, 100> FieldSizes{};  // characters for text; 0 = none
+    std::array<int32_t, 100> FieldTypes{}; // ADO data type numbers (AdoTypes)
+    std::array<int32_t, 100> FieldSizes{}; // characters for text; 0 = none
     std::array<bool, 100> FieldNullable{};
-    int16_t IndexCount = 0;  // 0 to 10
+    int16_t IndexCount = 0; // 0 to 10
     bool FirstIndexPrimaryKey = false;
     bool FirstIndexUnique = false;
     std::array<IndexDefinition, 10> Indexes;
-    int16_t StatementCount = 0;  // 0 to 10
-    std::array<QString, 10> Statements;  // run after the table is in shape
+    int16_t StatementCount = 0;         // 0 to 10
+    std::array<QString, 10> Statements; // run after the table is in shape
 };
 
 // Appends a column; the new FieldCount, or 0 (nothing changed) for an empty
 // name, type 0 or a full record.
-int16_t AddFieldDefinition(TableDefinition& def, const QString& strName, int32_t lType, int32_t lSize,
-                           bool bNullable);
+int16_t AddFieldDefinition(TableDefinition& def, const QString& strName, int32_t lType, int32_t lSize, bool bNullable);
 
 // Appends an index over the non-empty names of columns, in order (at most ten
 // are kept); the new IndexCount, or 0 (nothing changed) for an empty name or

@@ -18,15 +18,15 @@ public:
     cDBInfo(const cDBInfo& other);
     cDBInfo& operator=(const cDBInfo& other) = default;
 
-    QString DBLocation;    // the folder of the database files, as the caller gave it
-    QString DBConnect;     // the caller's server connection string; empty for a file
-    QString DBName;        // a file's name without folder and extension, or the server database's name
-    QString DBFilename;    // full path of the file; on a server the database name
-    QString Description;   // the database's title
-    QString DBVersion;     // version of the engine that opened a file; empty on a server
-    float QDRVersion = 0;  // the Version column, 0 when empty
+    QString DBLocation;   // the folder of the database files, as the caller gave it
+    QString DBConnect;    // the caller's server connection string; empty for a file
+    QString DBName;       // a file's name without folder and extension, or the server database's name
+    QString DBFilename;   // full path of the file; on a server the database name
+    QString Description;  // the database's title
+    QString DBVersion;    // version of the engine that opened a file; empty on a server
+    float QDRVersion = 0; // the Version column, 0 when empty
     enDatabaseType QDRDBType = enDatabaseType(0);
-    double LastAccessed = 0;  // OLE date; 0 = the zero date
+    double LastAccessed = 0; // OLE date; 0 = the zero date
     QString LastAccessedSoftware;
     QString LastBackup;
     bool ISSqlServer = false;

@@ -30,8 +30,10 @@ std::vector<int16_t> Material(int lRate, int lSeconds)
         seed = seed * 1103515245u + 12345u;
         const double noise = (double((seed >> 16) & 0x7FFF) / 32768.0 - 0.5) * 0.05;
         const double t = double(i) / lRate;
-        out[2 * i] = int16_t(std::lround((0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1760 * t) + noise) * 32767));
-        out[2 * i + 1] = int16_t(std::lround((0.3 * std::sin(2 * M_PI * 330 * t) + 0.1 * std::sin(2 * M_PI * 2500 * t) + noise) * 32767));
+        out[2 * i] = int16_t(
+            std::lround((0.3 * std::sin(2 * M_PI * 220 * t) + 0.2 * std::sin(2 * M_PI * 1760 * t) + noise) * 32767));
+        out[2 * i + 1] = int16_t(
+            std::lround((0.3 * std::sin(2 * M_PI * 330 * t) + 0.1 * std::sin(2 * M_PI * 2500 * t) + noise) * 32767));
     }
     return out;
 }

@@ -199,7 +199,7 @@ TEST(AudioFileTest, AStreamOfUnknownLengthReadsToItsEnd)
     ASSERT_NE(stream, nullptr) << sf_strerror(nullptr);
     const std::vector<int16_t> tone = audiotest::Sine(440, 8000, 1, 8000, 0.3);
     EXPECT_EQ(sf_writef_short(stream, tone.data(), 8000), 8000);
-    sf_close(stream);  // closes the pipe's writing end; one second of tone fits its buffer
+    sf_close(stream); // closes the pipe's writing end; one second of tone fits its buffer
     QByteArray bytes;
     char buffer[4096];
     for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)

@@ -26,8 +26,8 @@ inline std::vector<int16_t> Sine(double dHz, int lRate, int lChannels, int64_t l
 
 // The frequency of a steady tone in one channel, from the time between the
 // first and the last upward zero crossing in [lFrom, lTo) frames.
-inline double ToneFrequency(const std::vector<int16_t>& samples, int lRate, int lChannels, int lChannel,
-                            int64_t lFrom, int64_t lTo)
+inline double ToneFrequency(const std::vector<int16_t>& samples, int lRate, int lChannels, int lChannel, int64_t lFrom,
+                            int64_t lTo)
 {
     double first = -1, last = -1;
     int crossings = 0;

@@ -109,11 +109,8 @@ TEST_F(EngineSettingsTest, PipeLevelsAreReadFromTheStartOfTheTextAndLimited)
         float digitalExpected;
     };
     const Case cases[] = {
-        {"-20.5", "25", -20.5f, 18.1f},
-        {"abc", "abc", 0.0f, 0.0f},
-        {"5", "-200", 0.0f, -110.0f},
-        {"  -12.25dB", "18.1", -12.25f, 18.1f},
-        {"-110", "3,5", -110.0f, 3.0f}, // a comma is not a decimal mark
+        {"-20.5", "25", -20.5f, 18.1f},         {"abc", "abc", 0.0f, 0.0f},     {"5", "-200", 0.0f, -110.0f},
+        {"  -12.25dB", "18.1", -12.25f, 18.1f}, {"-110", "3,5", -110.0f, 3.0f}, // a comma is not a decimal mark
     };
     for (const Case& c : cases) {
         Text("DigigramAnalogPipeLevel", QString::fromLatin1(c.analog));
@@ -139,11 +136,14 @@ TEST_F(EngineSettingsTest, SaveWritesTheDialogValuesOnly)
     SaveEngineSettings();
 
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, kKey, QStringLiteral("FlushBuffers"), -9), 0);
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kKey, QStringLiteral("DigigramAnalogPipeLevel"), {}),
-              QStringLiteral("-12.5"));
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kKey, QStringLiteral("DigigramDigitalPipeLevel"), {}),
-              QStringLiteral("3.25"));
-    EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kLegacy, QStringLiteral("FlushBuffers"), {}).size());
+    EXPECT_EQ(
+        qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kKey, QStringLiteral("DigigramAnalogPipeLevel"), {}),
+        QStringLiteral("-12.5"));
+    EXPECT_EQ(
+        qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kKey, QStringLiteral("DigigramDigitalPipeLevel"), {}),
+        QStringLiteral("3.25"));
+    EXPECT_FALSE(
+        qdSettingsFunctions.ReadRegistryString(hkLocalMachine, kLegacy, QStringLiteral("FlushBuffers"), {}).size());
 
     EngineSettings() = FluvaneEngineSettings{};
     ReadEngineSettings();
@@ -217,7 +217,8 @@ TEST_F(EngineSettingsTest, DialogWarnsOfARestartWhenTheCardFormatChanges)
     dialog.comboChannels->setCurrentIndex(1); // Mono
     dialog.cmdOK_Click();
     ASSERT_EQ(TestPrompter().MessageTexts().size(), 1);
-    EXPECT_TRUE(TestPrompter().MessageTexts().at(0).startsWith(QStringLiteral("The changes to the Sound Card's samplerate/channels")));
+    EXPECT_TRUE(TestPrompter().MessageTexts().at(0).startsWith(
+        QStringLiteral("The changes to the Sound Card's samplerate/channels")));
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, kKey, QStringLiteral("SampleRate"), -9), 96000);
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, kKey, QStringLiteral("Channels"), -9), 1);
 }
@@ -242,10 +243,8 @@ TEST_F(EngineSettingsTest, LevelBoxLimitsItsTextWhenLeft)
         const char* shown;
     };
     const Case cases[] = {
-        {dialog.txtDigigramAnalogLevel, "", "-10"},
-        {dialog.txtDigigramAnalogLevel, "12", "0"},
-        {dialog.txtDigigramDigitalLevel, "25", "18.1"},
-        {dialog.txtDigigramDigitalLevel, "-300", "-110"},
+        {dialog.txtDigigramAnalogLevel, "", "-10"},        {dialog.txtDigigramAnalogLevel, "12", "0"},
+        {dialog.txtDigigramDigitalLevel, "25", "18.1"},    {dialog.txtDigigramDigitalLevel, "-300", "-110"},
         {dialog.txtDigigramDigitalLevel, "-7.5x", "-7.5"},
     };
     for (const Case& c : cases) {
@@ -259,8 +258,9 @@ TEST_F(EngineSettingsTest, LevelBoxLimitsItsTextWhenLeft)
 TEST_F(EngineSettingsTest, VersionLineTellsAMissingOrEmptyLibrary)
 {
     bool problem = false;
-    EXPECT_EQ(frmSettings::VersionLine(audiotest::TestFolder(QStringLiteral("v")) + QStringLiteral("/none.so"), &problem),
-              QStringLiteral(" Fluvane(TM) 3 is not installed!"));
+    EXPECT_EQ(
+        frmSettings::VersionLine(audiotest::TestFolder(QStringLiteral("v")) + QStringLiteral("/none.so"), &problem),
+        QStringLiteral(" Fluvane(TM) 3 is not installed!"));
     EXPECT_TRUE(problem);
     const QString empty = audiotest::TestFolder(QStringLiteral("v")) + QStringLiteral("/empty.so");
     audiotest::WriteBytes(empty, QByteArray());
@@ -279,9 +279,12 @@ protected:
     static QString LogFile()
     {
         return QString::fromLocal8Bit(qgetenv("QUENDRA_HOME")) + QStringLiteral("/debug/QDFluvane3.") +
-               QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
+            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".log");
     }
-    static QStringList Lines() { return QString::fromUtf8(audiotest::ReadBytes(LogFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
+    static QStringList Lines()
+    {
+        return QString::fromUtf8(audiotest::ReadBytes(LogFile())).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
     int32_t m_before = 0;
 };
 
@@ -310,8 +313,9 @@ TEST_F(EngineLogTest, LinesCarryTagReferenceAndATimeWithoutHundredths)
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         messages << m.captured(1);
     }
-    EXPECT_EQ(messages, (QStringList{QStringLiteral("PCMPlay(7):Start Something"), QStringLiteral("FVP3:Start Form_Load"),
-                                     QStringLiteral("bare")}));
+    EXPECT_EQ(messages,
+              (QStringList{QStringLiteral("PCMPlay(7):Start Something"), QStringLiteral("FVP3:Start Form_Load"),
+                           QStringLiteral("bare")}));
 }
 
 TEST(WithinToleranceTest, BothEndsAreIncluded)
@@ -322,7 +326,7 @@ TEST(WithinToleranceTest, BothEndsAreIncluded)
         bool expected;
     };
     const Case cases[] = {
-        {0.995, 1, 0.005, true}, {1.005, 1, 0.005, true}, {1, 1, 0, true},
+        {0.995, 1, 0.005, true},   {1.005, 1, 0.005, true},   {1, 1, 0, true},
         {0.9949, 1, 0.005, false}, {1.0051, 1, 0.005, false}, {-3, -3.5, 0.5, true},
     };
     for (const Case& c : cases)

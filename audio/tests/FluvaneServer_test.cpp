@@ -29,7 +29,8 @@ TEST(FluvaneGuidTest, TextFormIsUpperCaseInBraces)
     EXPECT_EQ(g.Data1, 0x3C65627Eu);
     EXPECT_EQ(g.Data4[7], 0x22);
     FluvaneGuid unchanged = g;
-    for (const char* bad : {"3C65627E-F4CD-4604-AD3E-81F8119D3F22", "{3C65627E-F4CD-4604-AD3E-81F8119D3F2}", "{xyz}", ""})
+    for (const char* bad :
+         {"3C65627E-F4CD-4604-AD3E-81F8119D3F22", "{3C65627E-F4CD-4604-AD3E-81F8119D3F2}", "{xyz}", ""})
         EXPECT_FALSE(FluvaneGuid::FromText(QString::fromLatin1(bad), unchanged)) << bad;
     EXPECT_EQ(unchanged, g);
 }
@@ -38,24 +39,32 @@ TEST(FluvaneServerTest, RegisterRecordsCreatableClassesAndUnregisterRemovesThem)
 {
     ASSERT_EQ(RegisterFluvaneClasses(QStringLiteral("/opt/quendra/lib/libQDFluvane3.so.3")), frOk);
     const QString key = QStringLiteral("SOFTWARE\\Classes\\CLSID\\") + kSettingsClass;
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key, QString(), {}), QStringLiteral("QDFluvane3.cFluvSettings"));
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"), QString(), {}),
-              QStringLiteral("/opt/quendra/lib/libQDFluvane3.so.3"));
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key, QString(), {}),
+              QStringLiteral("QDFluvane3.cFluvSettings"));
+    EXPECT_EQ(
+        qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"), QString(), {}),
+        QStringLiteral("/opt/quendra/lib/libQDFluvane3.so.3"));
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key + QStringLiteral("\\InprocServer32"),
                                                      QStringLiteral("ThreadingModel"), {}),
               QStringLiteral("Apartment"));
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"),
-                                                     QString(), {}),
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(
+                  hkLocalMachine, QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"), QString(), {}),
               kSettingsClass);
     // A class the library cannot create yet is not offered to hosts.
-    EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine,
-                                                        QStringLiteral("SOFTWARE\\Classes\\CLSID\\{A5DF9559-AFAB-46D8-A43C-498921092962}"),
-                                                        QString(), {}).size());
+    EXPECT_FALSE(
+        qdSettingsFunctions
+            .ReadRegistryString(hkLocalMachine,
+                                QStringLiteral("SOFTWARE\\Classes\\CLSID\\{A5DF9559-AFAB-46D8-A43C-498921092962}"),
+                                QString(), {})
+            .size());
 
     ASSERT_EQ(UnregisterFluvaneClasses(), frOk);
     EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, key, QString(), {}).size());
-    EXPECT_FALSE(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"),
-                                                        QString(), {}).size());
+    EXPECT_FALSE(qdSettingsFunctions
+                     .ReadRegistryString(hkLocalMachine,
+                                         QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"),
+                                         QString(), {})
+                     .size());
 }
 
 TEST(FluvaneServerTest, FactoryCreatesByClassAndUnloadWaitsForObjects)
@@ -122,12 +131,13 @@ TEST(FluvaneServerTest, SharedLibraryShowsNoCopiesOfOtherLibrariesCode)
     if (symbols.isEmpty())
         GTEST_SKIP() << strWhy.toStdString();
     // What the public headers declare.
-    const QStringList publicFace = {
-        QStringLiteral("DllRegisterServer"), QStringLiteral("DllUnregisterServer"), QStringLiteral("DllGetClassObject"),
-        QStringLiteral("DllCanUnloadNow"), QStringLiteral("FluvaneClassFactoryId("), QStringLiteral("FluvaneGuid::"),
-        QStringLiteral("FluvaneObjectToken::"), QStringLiteral("IFluvaneClassFactory::"), QStringLiteral("AudioFormat::"),
-        QStringLiteral("cFluvSettings::"), QStringLiteral("_cFluvPlay3::"), QStringLiteral("IFluvPlayCallback::"),
-        QStringLiteral("IFluvRecordCallback::"), QStringLiteral("iFluvPlayFrmCallback::")};
+    const QStringList publicFace = {QStringLiteral("DllRegisterServer"),      QStringLiteral("DllUnregisterServer"),
+                                    QStringLiteral("DllGetClassObject"),      QStringLiteral("DllCanUnloadNow"),
+                                    QStringLiteral("FluvaneClassFactoryId("), QStringLiteral("FluvaneGuid::"),
+                                    QStringLiteral("FluvaneObjectToken::"),   QStringLiteral("IFluvaneClassFactory::"),
+                                    QStringLiteral("AudioFormat::"),          QStringLiteral("cFluvSettings::"),
+                                    QStringLiteral("_cFluvPlay3::"),          QStringLiteral("IFluvPlayCallback::"),
+                                    QStringLiteral("IFluvRecordCallback::"),  QStringLiteral("iFluvPlayFrmCallback::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)
         EXPECT_TRUE(IsPublicSymbol(strSymbol, publicFace)) << strSymbol.toStdString();

@@ -9,9 +9,9 @@ namespace {
 TEST(LevelScanTest, PeaksPerChannelInPercent)
 {
     std::vector<int16_t> stereo(2 * 240, 0);
-    stereo[2 * 24] = 16384;       // left, frame 24: looked at (every 48 bytes = 12 frames)
-    stereo[2 * 36 + 1] = -32768;  // right, frame 36: full scale
-    stereo[2 * 5] = 32767;        // left, frame 5: between the frames looked at
+    stereo[2 * 24] = 16384;      // left, frame 24: looked at (every 48 bytes = 12 frames)
+    stereo[2 * 36 + 1] = -32768; // right, frame 36: full scale
+    stereo[2 * 5] = 32767;       // left, frame 5: between the frames looked at
     float left = -1, right = -1;
     EXPECT_EQ(AudioScanBufferForMaxLevel(stereo.data(), int32_t(stereo.size() * 2), 2, left, right, 48), 0);
     EXPECT_FLOAT_EQ(left, 50.0f);
@@ -45,8 +45,9 @@ TEST(LevelScanTest, FirstFrameAboveTheThresholdOnTheEngineScale)
 TEST(AudioFormatTest, TextFormRoundTripsAndRefusesJunk)
 {
     AudioFormat format;
-    EXPECT_EQ(format.FormatText(), QStringLiteral("FileType=2,SampleRate=44100,Channels=2,BitsPerSample=16,FormatTag=1,"
-                                                  "EncoderValue=0,Profile=,ProfileValue=0"));
+    EXPECT_EQ(format.FormatText(),
+              QStringLiteral("FileType=2,SampleRate=44100,Channels=2,BitsPerSample=16,FormatTag=1,"
+                             "EncoderValue=0,Profile=,ProfileValue=0"));
     EXPECT_EQ(format.BytesPerSecond(), 176400);
     format.SetFileType(aftMp3);
     format.SetEncoderValue(192);

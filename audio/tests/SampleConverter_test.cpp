@@ -13,7 +13,8 @@ std::vector<int16_t> ConvertInChunks(SampleConverterComponent& converter, const 
     std::vector<int16_t> out;
     for (size_t i = 0; i < input.size(); i += lChunk * size_t(lChannels)) {
         const size_t end = std::min(input.size(), i + lChunk * size_t(lChannels));
-        const QByteArray bytes = converter.Convert(std::vector<int16_t>(input.begin() + ptrdiff_t(i), input.begin() + ptrdiff_t(end)));
+        const QByteArray bytes =
+            converter.Convert(std::vector<int16_t>(input.begin() + ptrdiff_t(i), input.begin() + ptrdiff_t(end)));
         const auto* samples = reinterpret_cast<const int16_t*>(bytes.constData());
         out.insert(out.end(), samples, samples + bytes.size() / 2);
     }
@@ -36,13 +37,16 @@ TEST(SampleConverterTest, KeepsLengthRatioAndToneFrequency)
         converter.SetOutputFormat(c.outRate, 2, 16);
         ASSERT_EQ(converter.Prepare(1), 0) << converter.LastError().toStdString();
         const int64_t inFrames = 2 * c.inRate; // two seconds
-        const std::vector<int16_t> out = ConvertInChunks(converter, audiotest::Sine(c.hz, c.inRate, 2, inFrames), 2, 11025 / 4);
+        const std::vector<int16_t> out =
+            ConvertInChunks(converter, audiotest::Sine(c.hz, c.inRate, 2, inFrames), 2, 11025 / 4);
         const double expectedFrames = double(inFrames) * c.outRate / c.inRate;
         EXPECT_NEAR(double(out.size()) / 2, expectedFrames, expectedFrames * 0.001) << c.inRate << "->" << c.outRate;
         const int64_t outFrames = int64_t(out.size() / 2);
-        EXPECT_NEAR(audiotest::ToneFrequency(out, c.outRate, 2, 0, outFrames / 10, outFrames * 9 / 10), c.hz, c.hz * 0.0005)
+        EXPECT_NEAR(audiotest::ToneFrequency(out, c.outRate, 2, 0, outFrames / 10, outFrames * 9 / 10), c.hz,
+                    c.hz * 0.0005)
             << c.inRate << "->" << c.outRate;
-        EXPECT_NEAR(audiotest::ToneFrequency(out, c.outRate, 2, 1, outFrames / 10, outFrames * 9 / 10), c.hz, c.hz * 0.0005);
+        EXPECT_NEAR(audiotest::ToneFrequency(out, c.outRate, 2, 1, outFrames / 10, outFrames * 9 / 10), c.hz,
+                    c.hz * 0.0005);
     }
 }
 

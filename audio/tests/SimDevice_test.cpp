@@ -16,8 +16,8 @@
 
 namespace {
 constexpr int kRate = 48000;
-constexpr int kPeriod = 480;   // 10 ms
-constexpr int kBuffer = 4800;  // 100 ms
+constexpr int kPeriod = 480;  // 10 ms
+constexpr int kBuffer = 4800; // 100 ms
 
 // A stereo ramp whose frame n holds n (mod 32768) on both channels, so order
 // and gaps show in what was played.
@@ -184,7 +184,8 @@ TEST(SimDeviceTest, CaptureFeedsTheFileAtItsPaceThenSilence)
     ASSERT_GE(captured.size(), 2 * 1000u) << "about 1900 frames in 120 ms";
     EXPECT_LE(double(captured.size()) / 2, capturedBound);
     EXPECT_TRUE(std::equal(source.begin(), source.end(), captured.begin()));
-    EXPECT_TRUE(std::all_of(captured.begin() + ptrdiff_t(source.size()), captured.end(), [](int16_t s) { return s == 0; }));
+    EXPECT_TRUE(
+        std::all_of(captured.begin() + ptrdiff_t(source.size()), captured.end(), [](int16_t s) { return s == 0; }));
     EXPECT_EQ(device.OverrunFrames(), 0);
 }
 
@@ -255,7 +256,8 @@ TEST(ManualDeviceTest, AFailedReadinessCheckStopsTheWatchUntilSetAgain)
     ASSERT_EQ(device.Open({44100, 2}, 100, 400), 0);
     int wakes = 0;
     std::vector<int32_t> errors;
-    AudioDeviceWatcher watcher(&device, [&] { ++wakes; }, [&](int32_t code) { errors.push_back(code); });
+    AudioDeviceWatcher watcher(
+        &device, [&] { ++wakes; }, [&](int32_t code) { errors.push_back(code); });
     watcher.Attach();
     watcher.SetPending(true);
     device.FailNext(mmeError);

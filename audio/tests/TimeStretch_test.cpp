@@ -13,7 +13,8 @@ std::vector<int16_t> StretchInChunks(TimeStretchComponent& stretcher, const std:
     std::vector<int16_t> out;
     const size_t chunk = 11025 * size_t(lChannels) / 4;
     for (size_t i = 0; i < input.size(); i += chunk) {
-        std::vector<int16_t> part(input.begin() + ptrdiff_t(i), input.begin() + ptrdiff_t(std::min(input.size(), i + chunk)));
+        std::vector<int16_t> part(input.begin() + ptrdiff_t(i),
+                                  input.begin() + ptrdiff_t(std::min(input.size(), i + chunk)));
         const bool ok = bKeepPitch ? stretcher.StretchKeepingPitch(part, dTempo) : stretcher.Stretch(part, dTempo);
         EXPECT_TRUE(ok);
         out.insert(out.end(), part.begin(), part.end());
@@ -33,8 +34,7 @@ TEST(TimeStretchTest, LengthFollowsTheRatioAndPitchIsKeptOrShifted)
     };
     const double hz = 440;
     const Case cases[] = {
-        {0.8, true, hz}, {1.2, true, hz}, {1.0, true, hz},
-        {0.8, false, hz / 0.8}, {1.25, false, hz / 1.25},
+        {0.8, true, hz}, {1.2, true, hz}, {1.0, true, hz}, {0.8, false, hz / 0.8}, {1.25, false, hz / 1.25},
     };
     const int rate = 44100;
     const int64_t inFrames = 4 * rate;
@@ -50,7 +50,8 @@ TEST(TimeStretchTest, LengthFollowsTheRatioAndPitchIsKeptOrShifted)
         const auto frames = int64_t(outFrames);
         const double left = audiotest::ToneFrequency(out, rate, 2, 0, frames / 8, frames * 7 / 8);
         const double right = audiotest::ToneFrequency(out, rate, 2, 1, frames / 8, frames * 7 / 8);
-        EXPECT_NEAR(left, c.expectedHz, c.expectedHz * 0.01) << "ratio " << c.ratio << (c.keepPitch ? " keeping pitch" : " plain");
+        EXPECT_NEAR(left, c.expectedHz, c.expectedHz * 0.01)
+            << "ratio " << c.ratio << (c.keepPitch ? " keeping pitch" : " plain");
         EXPECT_NEAR(right, left, 0.01);
     }
 }

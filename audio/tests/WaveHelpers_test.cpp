@@ -39,7 +39,8 @@ QByteArray Riff(const QByteArray& body, int64_t claimedSize = -1)
 }
 QByteArray PcmFmt(uint16_t channels, uint32_t rate, int extraBytes = 0)
 {
-    QByteArray f = Le16(1) + Le16(channels) + Le32(rate) + Le32(rate * channels * 2) + Le16(uint16_t(channels * 2)) + Le16(16);
+    QByteArray f =
+        Le16(1) + Le16(channels) + Le32(rate) + Le32(rate * channels * 2) + Le16(uint16_t(channels * 2)) + Le16(16);
     if (extraBytes > 0)
         f += Le16(uint16_t(extraBytes)) + QByteArray(extraBytes, '\x7f');
     return f;
@@ -50,7 +51,8 @@ class WaveFormatTest : public ::testing::Test
 protected:
     QString Write(const char* name, const QByteArray& bytes)
     {
-        const QString path = audiotest::TestFolder(QStringLiteral("wave")) + QLatin1Char('/') + QString::fromLatin1(name);
+        const QString path =
+            audiotest::TestFolder(QStringLiteral("wave")) + QLatin1Char('/') + QString::fromLatin1(name);
         EXPECT_TRUE(audiotest::WriteBytes(path, bytes));
         return path;
     }
@@ -58,8 +60,9 @@ protected:
 
 TEST_F(WaveFormatTest, ReadsFormatAndDataLength)
 {
-    const QString path = Write("good.wav", Riff(Chunk("fmt ", PcmFmt(2, 44100)) + Chunk("LIST", QByteArray(7, 'x')) +
-                                                Chunk("data", QByteArray(400, '\0'))));
+    const QString path = Write("good.wav",
+                               Riff(Chunk("fmt ", PcmFmt(2, 44100)) + Chunk("LIST", QByteArray(7, 'x')) +
+                                    Chunk("data", QByteArray(400, '\0'))));
     WaveFormatRecord f;
     int32_t length = -5;
     ASSERT_EQ(ReadWaveFormat(path, f, length), 0);
@@ -93,7 +96,8 @@ TEST_F(WaveFormatTest, FileFixturesGiveTheirCodes)
         {"lyingdata.wav", Riff(fmt + Chunk("data", QByteArray(16, '\0'), 0x7FFFFFF0), fmt.size() + 4 + 8 + 16),
          mmioBadChunk, 0},
         // A chunk before "fmt " whose size runs past the RIFF chunk.
-        {"lyingjunk.wav", Riff(Chunk("junk", QByteArray(4, 'j'), 0xFFFFFFF0) + fmt, 4 + 12 + fmt.size()), mmioBadChunk, 0},
+        {"lyingjunk.wav", Riff(Chunk("junk", QByteArray(4, 'j'), 0xFFFFFFF0) + fmt, 4 + 12 + fmt.size()), mmioBadChunk,
+         0},
         // A RIFF chunk that claims more than the file: cut off while written.
         {"truncated.wav", Riff(fmt + Chunk("data", QByteArray(100, '\0'))).left(60), mmioBadChunk, 0},
     };
@@ -108,12 +112,14 @@ TEST_F(WaveFormatTest, FileFixturesGiveTheirCodes)
     }
     WaveFormatRecord f;
     int32_t length = 0;
-    EXPECT_EQ(ReadWaveFormat(audiotest::TestFolder(QStringLiteral("wave")) + QStringLiteral("/missing.wav"), f, length), -1);
+    EXPECT_EQ(ReadWaveFormat(audiotest::TestFolder(QStringLiteral("wave")) + QStringLiteral("/missing.wav"), f, length),
+              -1);
 }
 
 TEST_F(WaveFormatTest, LongFormatChunkFillsOnlyTheRecord)
 {
-    const QString path = Write("long.wav", Riff(Chunk("fmt ", PcmFmt(2, 48000, 22)) + Chunk("data", QByteArray(4, '\0'))));
+    const QString path =
+        Write("long.wav", Riff(Chunk("fmt ", PcmFmt(2, 48000, 22)) + Chunk("data", QByteArray(4, '\0'))));
     ASSERT_EQ(PcmFmt(2, 48000, 22).size(), 40);
     WaveFormatRecord f;
     int32_t length = 0;
@@ -130,7 +136,8 @@ TEST_F(WaveFormatTest, ShortAndEmptyFormatChunksLeaveTheRestUntouched)
     f.BitsPerSample = 99;
     f.ExtraSize = 55;
     int32_t length = 0;
-    const QString shortPath = Write("short.wav", Riff(Chunk("fmt ", PcmFmt(2, 22050).left(6)) + Chunk("data", QByteArray(2, 0))));
+    const QString shortPath =
+        Write("short.wav", Riff(Chunk("fmt ", PcmFmt(2, 22050).left(6)) + Chunk("data", QByteArray(2, 0))));
     ASSERT_EQ(ReadWaveFormat(shortPath, f, length), 0);
     EXPECT_EQ(f.FormatTag, 1);
     EXPECT_EQ(f.Channels, 2);
@@ -141,7 +148,8 @@ TEST_F(WaveFormatTest, ShortAndEmptyFormatChunksLeaveTheRestUntouched)
     WaveFormatRecord g;
     g.Channels = 9;
     length = 5;
-    const QString emptyPath = Write("emptyfmt.wav", Riff(Chunk("fmt ", QByteArray()) + Chunk("data", QByteArray(2, 0))));
+    const QString emptyPath =
+        Write("emptyfmt.wav", Riff(Chunk("fmt ", QByteArray()) + Chunk("data", QByteArray(2, 0))));
     ASSERT_EQ(ReadWaveFormat(emptyPath, g, length), 0);
     EXPECT_EQ(g.Channels, 9);
     EXPECT_EQ(length, 0);
@@ -170,7 +178,8 @@ TEST_F(WaveFormatTest, DamagedFilesNeverYieldMoreDataThanTheFileHolds)
         WaveFormatRecord f;
         int32_t length = -1;
         const int32_t rc = ReadWaveFormat(path, f, length);
-        ASSERT_TRUE(rc == 0 || rc == -1 || rc == mmioChunkNotFound || rc == mmioBadChunk) << "round " << round << " rc " << rc;
+        ASSERT_TRUE(rc == 0 || rc == -1 || rc == mmioChunkNotFound || rc == mmioBadChunk)
+            << "round " << round << " rc " << rc;
         if (rc == 0) {
             ASSERT_GE(length, 0);
             ASSERT_LE(length, damaged.size()) << "round " << round;
@@ -183,7 +192,7 @@ TEST(CreateAudioFileTest, PcmTemplateIsTheGolden44Bytes)
     const QString path = audiotest::TestFolder(QStringLiteral("create")) + QStringLiteral("/t.wav");
     ASSERT_TRUE(CreateAudioFile(path, 44100, 2, 1));
     const QByteArray expected = QByteArray("RIFF", 4) + Le32(36) + "WAVE" + "fmt " + Le32(16) + Le16(1) + Le16(2) +
-                                Le32(44100) + Le32(176400) + Le16(4) + Le16(16) + "data" + Le32(0);
+        Le32(44100) + Le32(176400) + Le16(4) + Le16(16) + "data" + Le32(0);
     ASSERT_EQ(expected.size(), 44);
     EXPECT_EQ(audiotest::ReadBytes(path).toHex().toStdString(), expected.toHex().toStdString());
 
@@ -251,7 +260,9 @@ TEST(CheckMultimediaResultTest, ShowsABoxOnlyForAReportedFailure)
     EXPECT_EQ(shown[0].title, QStringLiteral("QDFluvane3 - FluvPlay Open"));
     EXPECT_EQ(shown[0].icon, Prompter::Icon::Information);
     EXPECT_FALSE(shown[0].modal);
-    EXPECT_EQ(shown[1].text, QStringLiteral("The Windows(TM) Multimedia Sub-System has returned with an unknown error, the code was: 4242"));
+    EXPECT_EQ(
+        shown[1].text,
+        QStringLiteral("The Windows(TM) Multimedia Sub-System has returned with an unknown error, the code was: 4242"));
     EXPECT_EQ(shown[1].title, QStringLiteral("QDFluvane3"));
 }
 
@@ -264,8 +275,12 @@ TEST(PackWordsTest, HalvesAndOverflow)
         bool overflow;
     };
     const Case cases[] = {
-        {65535, 0, 0x0000FFFFu, false}, {0, 65535, 0xFFFF0000u, false}, {0x1234, 0x5678, 0x56781234u, false},
-        {-1, -32768, 0x8000FFFFu, false}, {65536, 0, 0, true}, {0, -32769, 0, true},
+        {65535, 0, 0x0000FFFFu, false},
+        {0, 65535, 0xFFFF0000u, false},
+        {0x1234, 0x5678, 0x56781234u, false},
+        {-1, -32768, 0x8000FFFFu, false},
+        {65536, 0, 0, true},
+        {0, -32769, 0, true},
     };
     for (const Case& c : cases) {
         bool overflow = !c.overflow;

@@ -14,8 +14,8 @@ enum enDebugMessageLevel : int32_t
 // What a written line does to the indentation (four blanks a step).
 enum enIndentAction : int32_t
 {
-    qdNone = 0,         // unchanged
-    qdIndent = 1,       // one step deeper after the line is written
-    qdOutdent = 2,      // one step back before the line is written, never below 0
-    qdResetIndent = 3,  // depth 0 before the line is written
+    qdNone = 0,        // unchanged
+    qdIndent = 1,      // one step deeper after the line is written
+    qdOutdent = 2,     // one step back before the line is written, never below 0
+    qdResetIndent = 3, // depth 0 before the line is written
 };

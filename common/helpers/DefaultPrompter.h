@@ -11,9 +11,8 @@
 class QDHELPERS_EXPORT DefaultPrompter : public Prompter
 {
 public:
-    Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon, Buttons buttons,
-                      bool bModal = true, QWidget* pOwner = nullptr) override;
-    bool InputText(const QString& strPrompt, const QString& strTitle, const QString& strDefault,
-                   int lMaxLength, QChar chPassword, QString* pstrResult,
-                   QWidget* pOwner = nullptr) override;
+    Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon, Buttons buttons, bool bModal = true,
+                      QWidget* pOwner = nullptr) override;
+    bool InputText(const QString& strPrompt, const QString& strTitle, const QString& strDefault, int lMaxLength,
+                   QChar chPassword, QString* pstrResult, QWidget* pOwner = nullptr) override;
 };

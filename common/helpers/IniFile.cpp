@@ -103,7 +103,7 @@ bool FindSection(const IniText& t, const QString& strSection, int* pHeader, int*
             while (j < t.lines.size() && SectionOf(t.lines[j]).isNull())
                 ++j;
             *pHeader = i;
-            *pEnd = j;  // one past the last line of the body
+            *pEnd = j; // one past the last line of the body
             return true;
         }
     }
@@ -130,8 +130,8 @@ bool ValidNames(const QString& strSection, const QString& strKey)
     const QString k = strKey.trimmed();
     if (HasLineBreak(strSection) || strSection.contains(QLatin1Char(']')))
         return false;
-    if (k.isEmpty() || HasLineBreak(k) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('['))
-        || IsComment(k))
+    if (k.isEmpty() || HasLineBreak(k) || k.contains(QLatin1Char('=')) || k.startsWith(QLatin1Char('[')) ||
+        IsComment(k))
         return false;
     return true;
 }
@@ -139,8 +139,7 @@ bool ValidNames(const QString& strSection, const QString& strKey)
 // Deletes the lines [first, last) that fnRange picks in the section and
 // rewrites the file; a missing file or section, or a first line below 0,
 // leaves nothing to delete. A file that exists but cannot be read fails.
-template <typename Range>
-bool DeleteLines(const QString& strFile, const QString& strSection, Range fnRange)
+template <typename Range> bool DeleteLines(const QString& strFile, const QString& strSection, Range fnRange)
 {
     IniText t = Load(strFile);
     if (!t.exists)
@@ -179,7 +178,7 @@ bool IniFile::WriteString(const QString& strFile, const QString& strSection, con
         return false;
     IniText t = Load(strFile);
     if (!t.exists && QFileInfo::exists(strFile))
-        return false;  // present but unreadable: never overwrite it blindly
+        return false; // present but unreadable: never overwrite it blindly
     int header = 0, end = 0;
     if (!FindSection(t, strSection, &header, &end)) {
         if (!t.lines.isEmpty() && !t.lines.last().trimmed().isEmpty())
@@ -213,8 +212,7 @@ bool IniFile::DeleteKey(const QString& strFile, const QString& strSection, const
 
 bool IniFile::DeleteSection(const QString& strFile, const QString& strSection)
 {
-    return DeleteLines(strFile, strSection,
-                       [](const IniText&, int header, int end) { return std::pair(header, end); });
+    return DeleteLines(strFile, strSection, [](const IniText&, int header, int end) { return std::pair(header, end); });
 }
 
 QList<QPair<QString, QString>> IniFile::ReadSection(const QString& strFile, const QString& strSection)

@@ -19,11 +19,11 @@
 class QDHELPERS_EXPORT IniFile
 {
 public:
-    static QString ReadString(const QString& strFile, const QString& strSection,
-                              const QString& strKey, const QString& strDefault);
+    static QString ReadString(const QString& strFile, const QString& strSection, const QString& strKey,
+                              const QString& strDefault);
     // Writes key=value, creating the file and the section when missing.
-    static bool WriteString(const QString& strFile, const QString& strSection,
-                            const QString& strKey, const QString& strValue);
+    static bool WriteString(const QString& strFile, const QString& strSection, const QString& strKey,
+                            const QString& strValue);
     // Removes the key; true also when it was not there (nothing is created).
     static bool DeleteKey(const QString& strFile, const QString& strSection, const QString& strKey);
     // Removes the section with all its lines; true also when it was not there.

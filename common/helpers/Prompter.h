@@ -12,10 +12,35 @@ class QWidget;
 class QDHELPERS_EXPORT Prompter
 {
 public:
-    enum class Icon { None, Information, Warning, Critical, Question };
+    enum class Icon
+    {
+        None,
+        Information,
+        Warning,
+        Critical,
+        Question
+    };
     // YesNoDefaultNo: Yes and No with No the default button, so Enter answers No.
-    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoDefaultNo };
-    enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
+    enum class Buttons
+    {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel,
+        RetryCancel,
+        AbortRetryIgnore,
+        YesNoDefaultNo
+    };
+    enum class Answer
+    {
+        Ok,
+        Cancel,
+        Yes,
+        No,
+        Retry,
+        Abort,
+        Ignore
+    };
 
     virtual ~Prompter();
 
@@ -23,15 +48,14 @@ public:
     // chosen; a non-modal one (for code running inside socket and timer
     // handlers, where a nested event loop would let the handler re-enter)
     // returns Answer::Ok at once and leaves the box open.
-    virtual Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon,
-                              Buttons buttons, bool bModal = true, QWidget* pOwner = nullptr) = 0;
+    virtual Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon, Buttons buttons,
+                              bool bModal = true, QWidget* pOwner = nullptr) = 0;
 
     // Asks for a text. Returns true when the user confirmed (the text, possibly
     // empty, in *pstrResult), false when cancelled (*pstrResult empty).
     // lMaxLength 0 means no limit; a non-null chPassword masks the input.
-    virtual bool InputText(const QString& strPrompt, const QString& strTitle, const QString& strDefault,
-                           int lMaxLength, QChar chPassword, QString* pstrResult,
-                           QWidget* pOwner = nullptr) = 0;
+    virtual bool InputText(const QString& strPrompt, const QString& strTitle, const QString& strDefault, int lMaxLength,
+                           QChar chPassword, QString* pstrResult, QWidget* pOwner = nullptr) = 0;
 
     // A Yes/No question box; true when the answer was Yes.
     bool AskYesNo(const QString& strText, const QString& strTitle, QWidget* pOwner = nullptr);

@@ -19,11 +19,26 @@ QString QuendraPaths::Root()
     return QDir::homePath() + QStringLiteral("/.local/share/quendra");
 }
 
-QString QuendraPaths::CommonAppData() { return Root() + QStringLiteral("/common"); }
-QString QuendraPaths::RegistryFolder() { return Root() + QStringLiteral("/registry"); }
-QString QuendraPaths::DebugFolder() { return Root() + QStringLiteral("/debug"); }
-QString QuendraPaths::DocumentsFolder() { return Root() + QStringLiteral("/documents"); }
-QString QuendraPaths::ProgramFilesFolder() { return Root() + QStringLiteral("/programs"); }
+QString QuendraPaths::CommonAppData()
+{
+    return Root() + QStringLiteral("/common");
+}
+QString QuendraPaths::RegistryFolder()
+{
+    return Root() + QStringLiteral("/registry");
+}
+QString QuendraPaths::DebugFolder()
+{
+    return Root() + QStringLiteral("/debug");
+}
+QString QuendraPaths::DocumentsFolder()
+{
+    return Root() + QStringLiteral("/documents");
+}
+QString QuendraPaths::ProgramFilesFolder()
+{
+    return Root() + QStringLiteral("/programs");
+}
 
 QString QuendraPaths::ProgramFolder()
 {

@@ -18,14 +18,14 @@ const QString kValuesFile = QStringLiteral(".values");
 struct StoredValue
 {
     QString name;
-    QChar type;  // 's' text, 'n' number
+    QChar type; // 's' text, 'n' number
     QString data;
 };
 
 bool ValidKeyName(const QString& strName)
 {
-    if (strName == QLatin1String(".") || strName == QLatin1String("..") || strName.contains(QLatin1Char('/'))
-        || strName.compare(kValuesFile, Qt::CaseInsensitive) == 0)
+    if (strName == QLatin1String(".") || strName == QLatin1String("..") || strName.contains(QLatin1Char('/')) ||
+        strName.compare(kValuesFile, Qt::CaseInsensitive) == 0)
         return false;
     for (QChar ch : strName)
         if (ch.unicode() < 32 || ch.unicode() == 127)
@@ -78,7 +78,7 @@ QString KeyFolder(const QString& strHiveFolder, const QString& strKey, bool bCre
             if (QDir(folder).mkdir(part))
                 found = part;
             else
-                found = FindEntry(folder, part);  // another writer may have made it meanwhile
+                found = FindEntry(folder, part); // another writer may have made it meanwhile
             if (found.isEmpty())
                 return QString();
         }
@@ -112,8 +112,8 @@ bool SaveValues(const QString& strFolder, const QList<StoredValue>& values)
     QByteArray ba;
     for (const StoredValue& v : values) {
         // EscapeText turns tabs and line ends into {09}, {0A} and {0D}.
-        ba += qdGeneralFunctions.EscapeText(v.name).toUtf8() + '\t' + QByteArray(1, char(v.type.unicode()))
-            + '\t' + qdGeneralFunctions.EscapeText(v.data).toUtf8() + '\n';
+        ba += qdGeneralFunctions.EscapeText(v.name).toUtf8() + '\t' + QByteArray(1, char(v.type.unicode())) + '\t' +
+            qdGeneralFunctions.EscapeText(v.data).toUtf8() + '\n';
     }
     if (f.write(ba) != ba.size())
         return false;
@@ -130,14 +130,13 @@ public:
         : m_fd(::open(QFile::encodeName(strFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
         if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) { }
         }
     }
     ~KeyLock()
     {
         if (m_fd >= 0)
-            ::close(m_fd);  // releases the lock
+            ::close(m_fd); // releases the lock
     }
     KeyLock(const KeyLock&) = delete;
     KeyLock& operator=(const KeyLock&) = delete;
@@ -157,7 +156,7 @@ int IndexOf(const QList<StoredValue>& values, const QString& strName)
 
 } // namespace
 
-RegistryStore::RegistryStore(const QString& strRoot) : m_strRoot(strRoot) {}
+RegistryStore::RegistryStore(const QString& strRoot) : m_strRoot(strRoot) { }
 
 static QString HiveFolder(const QString& strRoot, RegistryHive hive)
 {
@@ -165,8 +164,7 @@ static QString HiveFolder(const QString& strRoot, RegistryHive hive)
     return root + (hive == RegistryHive::Machine ? QStringLiteral("/machine") : QStringLiteral("/user"));
 }
 
-std::optional<QString> RegistryStore::ReadString(RegistryHive hive, const QString& strKey,
-                                                 const QString& strName) const
+std::optional<QString> RegistryStore::ReadString(RegistryHive hive, const QString& strKey, const QString& strName) const
 {
     const QString folder = KeyFolder(HiveFolder(m_strRoot, hive), strKey, false);
     if (folder.isEmpty())
@@ -178,8 +176,7 @@ std::optional<QString> RegistryStore::ReadString(RegistryHive hive, const QStrin
     return values[i].data;
 }
 
-std::optional<int32_t> RegistryStore::ReadLong(RegistryHive hive, const QString& strKey,
-                                               const QString& strName) const
+std::optional<int32_t> RegistryStore::ReadLong(RegistryHive hive, const QString& strKey, const QString& strName) const
 {
     const std::optional<QString> str = ReadString(hive, strKey, strName);
     if (!str)
@@ -248,7 +245,7 @@ bool RegistryStore::DeleteKey(RegistryHive hive, const QString& strKey)
 {
     QStringList parts;
     if (!SplitKey(strKey, &parts) || parts.isEmpty())
-        return false;  // never the whole hive
+        return false; // never the whole hive
     const QString folder = KeyFolder(HiveFolder(m_strRoot, hive), strKey, false);
     if (folder.isEmpty())
         return true;

@@ -7,8 +7,8 @@
 
 struct SerialDate
 {
-    int32_t Date = 0;   // day number, 1899-12-30 is day 0
-    float Time = 0.0f;  // seconds since midnight, 0 <= Time < 86400 once normalised
+    int32_t Date = 0;  // day number, 1899-12-30 is day 0
+    float Time = 0.0f; // seconds since midnight, 0 <= Time < 86400 once normalised
 };
 
 static_assert(sizeof(SerialDate) == 8, "SerialDate is two 32-bit fields");

@@ -54,7 +54,8 @@ void cqdControlFunctions::SetControlEnabled(QWidget* pControl, bool bEnabled) co
     pControl->setEnabled(bEnabled);
     QPalette pal = pControl->palette();
     const QPalette app = QGuiApplication::palette();
-    const QColor back = bEnabled ? app.color(QPalette::Active, QPalette::Base) : app.color(QPalette::Active, QPalette::Button);
+    const QColor back =
+        bEnabled ? app.color(QPalette::Active, QPalette::Base) : app.color(QPalette::Active, QPalette::Button);
     for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         pal.setColor(g, QPalette::Base, back);
         pal.setColor(g, QPalette::Window, back);

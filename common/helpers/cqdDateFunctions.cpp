@@ -18,7 +18,10 @@ constexpr int64_t kDayCentis = 8640000;
 // File time of 1970-01-01 (100-ns ticks since 1601-01-01).
 constexpr int64_t kUnixEpochFileTime = 116444736000000000LL;
 
-QDate DayZero() { return QDate(1899, 12, 30); }
+QDate DayZero()
+{
+    return QDate(1899, 12, 30);
+}
 
 // Day and seconds in double precision, carried into 0 <= seconds < 86400.
 SerialDate Carry(int64_t lDay, double dSeconds)
@@ -41,7 +44,10 @@ SerialDate Carry(int64_t lDay, double dSeconds)
     return sd;
 }
 
-QString Two(int64_t n) { return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0')); }
+QString Two(int64_t n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
 
 QString DateText(int32_t lDay)
 {
@@ -75,12 +81,14 @@ void DayAndCentis(const SerialDate& sdIn, int32_t* plDay, int64_t* plCentis)
     *plCentis = centis;
 }
 
-const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 } // namespace
 
-SerialDate cqdDateFunctions::NowSerialDate(int32_t) const { return DateToSerialDate(QDateTime::currentDateTime()); }
+SerialDate cqdDateFunctions::NowSerialDate(int32_t) const
+{
+    return DateToSerialDate(QDateTime::currentDateTime());
+}
 
 SerialDate cqdDateFunctions::AddSeconds(double dSeconds, const SerialDate& sd) const
 {
@@ -92,9 +100,15 @@ SerialDate cqdDateFunctions::SubtractSeconds(double dSeconds, const SerialDate& 
     return Carry(sd.Date, static_cast<double>(sd.Time) - dSeconds);
 }
 
-SerialDate cqdDateFunctions::MakeSerialDate(int32_t lDay, double dSeconds) const { return Carry(lDay, dSeconds); }
+SerialDate cqdDateFunctions::MakeSerialDate(int32_t lDay, double dSeconds) const
+{
+    return Carry(lDay, dSeconds);
+}
 
-SerialDate cqdDateFunctions::Normalise(const SerialDate& sd) const { return Carry(sd.Date, sd.Time); }
+SerialDate cqdDateFunctions::Normalise(const SerialDate& sd) const
+{
+    return Carry(sd.Date, sd.Time);
+}
 
 QString cqdDateFunctions::FormatSerialDate(const SerialDate& sd, int32_t lFormat) const
 {
@@ -107,10 +121,8 @@ QString cqdDateFunctions::SerialDateToText(const SerialDate& sd, int32_t lFormat
     int64_t centis = 0;
     DayAndCentis(sd, &day, &centis);
     switch (lFormat) {
-    case 1:
-        return DateText(day);
-    case 3:
-        return ClockText(centis);
+    case 1: return DateText(day);
+    case 3: return ClockText(centis);
     case 4: {
         // Whole seconds, rounded; 23:59:59.5 and later is the next day's 00:00:00.
         int64_t secs = (centis + 50) / 100;
@@ -125,8 +137,7 @@ QString cqdDateFunctions::SerialDateToText(const SerialDate& sd, int32_t lFormat
             .arg(Two(secs / 3600), Two(secs / 60 % 60), Two(secs % 60));
     }
     case 2:
-    default:
-        return DateText(day) + QLatin1Char('T') + ClockText(centis);
+    default: return DateText(day) + QLatin1Char('T') + ClockText(centis);
     }
 }
 
@@ -194,8 +205,8 @@ SerialDate cqdDateFunctions::TextToSerialDate(const QString& strText) const
 
 double cqdDateFunctions::DifferenceSeconds(const SerialDate& a, const SerialDate& b) const
 {
-    return (static_cast<double>(a.Date) - static_cast<double>(b.Date)) * kDaySeconds
-        + (static_cast<double>(a.Time) - static_cast<double>(b.Time));
+    return (static_cast<double>(a.Date) - static_cast<double>(b.Date)) * kDaySeconds +
+        (static_cast<double>(a.Time) - static_cast<double>(b.Time));
 }
 
 double cqdDateFunctions::SecondsSince(const SerialDate& sd) const
@@ -298,7 +309,10 @@ QDateTime cqdDateFunctions::SyncClockTarget(const QDateTime& dtNow, int32_t lOff
     return QDateTime::fromMSecsSinceEpoch(rounded + static_cast<qint64>(lOffset) * 1000, Qt::LocalTime);
 }
 
-void cqdDateFunctions::SetClockSetter(ClockSetter fnSetter) { m_fnClockSetter = std::move(fnSetter); }
+void cqdDateFunctions::SetClockSetter(ClockSetter fnSetter)
+{
+    m_fnClockSetter = std::move(fnSetter);
+}
 
 bool cqdDateFunctions::SyncClock(int32_t lOffset)
 {
@@ -318,8 +332,8 @@ bool cqdDateFunctions::SyncClock(int32_t lOffset)
             reason = QString::fromLocal8Bit(std::strerror(errno));
     }
     if (!ok)
-        qdGeneralFunctions.LogLine(QStringLiteral("SyncClock: the clock was not set to ")
-                                   + target.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral(" (")
-                                   + reason + QLatin1Char(')'));
+        qdGeneralFunctions.LogLine(QStringLiteral("SyncClock: the clock was not set to ") +
+                                   target.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + QStringLiteral(" (") +
+                                   reason + QLatin1Char(')'));
     return ok;
 }

@@ -126,14 +126,13 @@ bool cqdFileFunctions::GetFileTimes(const QString& strPath, FileTimes& ftTimes) 
     return true;
 }
 
-bool cqdFileFunctions::CopyFileToFolder(const QString& strFile, const QString& strFolder, const QString&,
-                                        int32_t) const
+bool cqdFileFunctions::CopyFileToFolder(const QString& strFile, const QString& strFolder, const QString&, int32_t) const
 {
     return CopyFileWithProgress(strFile, strFolder + QLatin1Char('/') + GetFileName(strFile)) == 0;
 }
 
-int32_t cqdFileFunctions::CopyFileWithProgress(const QString& strSource, const QString& strDestination,
-                                               const QString&, int32_t, int32_t, int32_t) const
+int32_t cqdFileFunctions::CopyFileWithProgress(const QString& strSource, const QString& strDestination, const QString&,
+                                               int32_t, int32_t, int32_t) const
 {
     QFile in(strSource);
     if (!in.open(QIODevice::ReadOnly))

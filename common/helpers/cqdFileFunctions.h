@@ -11,7 +11,7 @@
 // changes whenever the file is written or replaced.
 struct FileTimes
 {
-    int64_t Created = 0;   // status change when the file system keeps no birth time
+    int64_t Created = 0; // status change when the file system keeps no birth time
     int64_t Modified = 0;
     int64_t Accessed = 0;
 };
@@ -27,16 +27,16 @@ struct FileVersion
 // Identifiers of GetSpecialFolder.
 enum enSpecialFolder : int32_t
 {
-    sfDocuments = 5,        // QuendraPaths::DocumentsFolder()
-    sfCommonAppData = 35,   // QuendraPaths::CommonAppData()
-    sfWindows = 36,         // QuendraPaths::Root()
-    sfProgramFiles = 38,    // QuendraPaths::ProgramFilesFolder()
+    sfDocuments = 5,      // QuendraPaths::DocumentsFolder()
+    sfCommonAppData = 35, // QuendraPaths::CommonAppData()
+    sfWindows = 36,       // QuendraPaths::Root()
+    sfProgramFiles = 38,  // QuendraPaths::ProgramFilesFolder()
 };
 
 class QDHELPERS_EXPORT cqdFileFunctions
 {
 public:
-    bool FileExists(const QString& strPath) const;     // a file (not a folder)
+    bool FileExists(const QString& strPath) const; // a file (not a folder)
     bool FolderExists(const QString& strPath) const;
     // Makes the folder with all missing parents; false when it cannot.
     bool CreateFolder(const QString& strPath, int32_t lOption = 0) const;
@@ -45,10 +45,10 @@ public:
     // Free bytes of the folder's file system; -1 when unknown.
     int64_t FreeSpace(const QString& strFolder, int32_t lOption = 2) const;
 
-    QString GetExtension(const QString& strPath) const;   // without the point; "" when none
-    QString GetFileName(const QString& strPath) const;    // name and extension
-    QString GetFolder(const QString& strPath, int32_t lOption = 0) const;  // folder part, no final "/"
-    QString GetFileTitle(const QString& strPath) const;   // name without folder and extension
+    QString GetExtension(const QString& strPath) const;                   // without the point; "" when none
+    QString GetFileName(const QString& strPath) const;                    // name and extension
+    QString GetFolder(const QString& strPath, int32_t lOption = 0) const; // folder part, no final "/"
+    QString GetFileTitle(const QString& strPath) const;                   // name without folder and extension
     QString RemoveExtension(const QString& strPath) const;
     QString GetParentFolder(const QString& strFolder) const;
     // Identifiers: enSpecialFolder; others give an empty text.
@@ -58,8 +58,8 @@ public:
 
     // Copies the file into the folder under its own name (an existing file is
     // replaced). The title and options are unused. True on success.
-    bool CopyFileToFolder(const QString& strFile, const QString& strFolder,
-                          const QString& strTitle = QString(), int32_t lOptions = 0) const;
+    bool CopyFileToFolder(const QString& strFile, const QString& strFolder, const QString& strTitle = QString(),
+                          int32_t lOptions = 0) const;
     // Copies source to destination (replacing it); 0 on success, -1 otherwise.
     // No progress display is shown; the other arguments are unused.
     int32_t CopyFileWithProgress(const QString& strSource, const QString& strDestination,

@@ -10,8 +10,14 @@
 
 cqdGeneralFunctions qdGeneralFunctions;
 
-int32_t cqdGeneralFunctions::DebugMode() const { return m_lDebugMode.load(); }
-void cqdGeneralFunctions::SetDebugMode(int32_t lMode) { m_lDebugMode.store(lMode); }
+int32_t cqdGeneralFunctions::DebugMode() const
+{
+    return m_lDebugMode.load();
+}
+void cqdGeneralFunctions::SetDebugMode(int32_t lMode)
+{
+    m_lDebugMode.store(lMode);
+}
 
 QString cqdGeneralFunctions::DebugPath() const
 {
@@ -78,7 +84,10 @@ void cqdGeneralFunctions::LogLine(const QString& strText) const
         fn(strText);
 }
 
-bool cqdGeneralFunctions::ClaimDebugFolderWarning() { return !m_bFolderWarned.exchange(true); }
+bool cqdGeneralFunctions::ClaimDebugFolderWarning()
+{
+    return !m_bFolderWarned.exchange(true);
+}
 
 bool cqdGeneralFunctions::AppendToFile(const QString& strFile, bool bAddLineEnd, const QString& strText) const
 {
@@ -229,15 +238,18 @@ QString cqdGeneralFunctions::ExtractToken(const QString& strText, int32_t lStart
     return token;
 }
 
-QString cqdGeneralFunctions::CleanText(const QString& strText) const { return UnescapeText(strText); }
+QString cqdGeneralFunctions::CleanText(const QString& strText) const
+{
+    return UnescapeText(strText);
+}
 
-QString cqdGeneralFunctions::AddParameterValue(const QString& strText, const QString& strName,
-                                               const QString& strValue, const QString& strSeparator,
-                                               int32_t lOption, const QString& strDelimiter) const
+QString cqdGeneralFunctions::AddParameterValue(const QString& strText, const QString& strName, const QString& strValue,
+                                               const QString& strSeparator, int32_t lOption,
+                                               const QString& strDelimiter) const
 {
     QString value = EscapeText(strValue);
-    const bool quote = (lOption & 1) || value.isEmpty() || value.contains(QLatin1Char(' '))
-        || (!strDelimiter.isEmpty() && value.contains(strDelimiter));
+    const bool quote = (lOption & 1) || value.isEmpty() || value.contains(QLatin1Char(' ')) ||
+        (!strDelimiter.isEmpty() && value.contains(strDelimiter));
     if (quote)
         value = QLatin1Char('"') + value + QLatin1Char('"');
     QString str = strText;

@@ -91,8 +91,8 @@ public:
     // 0 when none. bIgnoreCase: the delimiter is found without regard to case.
     // bSkipRepeats: a run of the delimiter counts as one, *plNext being the
     // position of its last delimiter, so the next token starts after the run.
-    QString ExtractToken(const QString& strText, int32_t lStart, const QString& strDelimiter,
-                         int32_t* plNext, bool bIgnoreCase = true, bool bSkipRepeats = true) const;
+    QString ExtractToken(const QString& strText, int32_t lStart, const QString& strDelimiter, int32_t* plNext,
+                         bool bIgnoreCase = true, bool bSkipRepeats = true) const;
 
     // The cleaning of named-parameter values: the escapes of EscapeText undone.
     QString CleanText(const QString& strText) const;

@@ -9,20 +9,19 @@ RegistryHive cqdSettingsFunctions::HiveOf(uint32_t lHive)
     return lHive == hkCurrentUser ? RegistryHive::User : RegistryHive::Machine;
 }
 
-QString cqdSettingsFunctions::ReadIniString(const QString& strSection, const QString& strKey,
-                                            const QString& strDefault, const QString& strFile) const
+QString cqdSettingsFunctions::ReadIniString(const QString& strSection, const QString& strKey, const QString& strDefault,
+                                            const QString& strFile) const
 {
     return IniFile::ReadString(strFile, strSection, strKey, strDefault);
 }
 
-bool cqdSettingsFunctions::WriteIniString(const QString& strSection, const QString& strKey,
-                                          const QString& strValue, const QString& strFile) const
+bool cqdSettingsFunctions::WriteIniString(const QString& strSection, const QString& strKey, const QString& strValue,
+                                          const QString& strFile) const
 {
     return IniFile::WriteString(strFile, strSection, strKey, strValue);
 }
 
-bool cqdSettingsFunctions::DeleteIniKey(const QString& strSection, const QString& strKey,
-                                        const QString& strFile) const
+bool cqdSettingsFunctions::DeleteIniKey(const QString& strSection, const QString& strKey, const QString& strFile) const
 {
     return IniFile::DeleteKey(strFile, strSection, strKey);
 }

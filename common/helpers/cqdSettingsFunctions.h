@@ -27,15 +27,14 @@ public:
     QString ReadIniSection(const QString& strSection, const QString& strFile) const;
 
     // The stored value, or the default when the key or value is missing.
-    int32_t ReadRegistryLong(uint32_t lHive, const QString& strKey, const QString& strName,
-                             int32_t lDefault) const;
+    int32_t ReadRegistryLong(uint32_t lHive, const QString& strKey, const QString& strName, int32_t lDefault) const;
     QString ReadRegistryString(uint32_t lHive, const QString& strKey, const QString& strName,
                                const QString& strDefault) const;
     // Store the value (creating the key); the default is not used. True on success.
     bool WriteRegistryLong(uint32_t lHive, const QString& strKey, const QString& strName, int32_t lValue,
                            int32_t lDefault = 0);
-    bool WriteRegistryString(uint32_t lHive, const QString& strKey, const QString& strName,
-                             const QString& strValue, const QString& strDefault = QString());
+    bool WriteRegistryString(uint32_t lHive, const QString& strKey, const QString& strName, const QString& strValue,
+                             const QString& strDefault = QString());
     bool DeleteRegistryValue(uint32_t lHive, const QString& strKey, const QString& strName);
     // Removes the key with every key below it.
     bool DeleteRegistryKey(uint32_t lHive, const QString& strKey);

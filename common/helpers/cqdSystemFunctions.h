@@ -13,7 +13,7 @@ struct OSVersionInfo
     int32_t MinorVersion = 0;
     int32_t BuildNumber = 0;
     int32_t PlatformId = 2;
-    QString ServicePack;   // the kernel release text
+    QString ServicePack; // the kernel release text
 };
 
 class QDHELPERS_EXPORT cqdSystemFunctions

@@ -20,21 +20,21 @@ constexpr uint8_t kEchoRequest = 8;
 class SocketHandle
 {
 public:
-    explicit SocketHandle(int fd = -1) : m_fd(fd) {}
+    explicit SocketHandle(int fd = -1) : m_fd(fd) { }
     ~SocketHandle()
     {
         if (m_fd >= 0)
             ::close(m_fd);
     }
-    SocketHandle(const SocketHandle &) = delete;
-    SocketHandle &operator=(const SocketHandle &) = delete;
+    SocketHandle(const SocketHandle&) = delete;
+    SocketHandle& operator=(const SocketHandle&) = delete;
     int Get() const { return m_fd; }
 
 private:
     int m_fd;
 };
 
-uint16_t InternetChecksum(const unsigned char *pData, size_t lLength)
+uint16_t InternetChecksum(const unsigned char* pData, size_t lLength)
 {
     uint32_t ulSum = 0;
     for (size_t i = 0; i + 1 < lLength; i += 2)
@@ -47,7 +47,7 @@ uint16_t InternetChecksum(const unsigned char *pData, size_t lLength)
 }
 
 // Opens a datagram ICMP socket, else a raw one; bRaw tells which.
-int OpenIcmpSocket(bool &bRaw)
+int OpenIcmpSocket(bool& bRaw)
 {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
     if (fd >= 0) {
@@ -66,9 +66,14 @@ struct Echo
 };
 
 // What one received packet means for our request.
-enum class Match { Other, Reply, Error };
+enum class Match
+{
+    Other,
+    Reply,
+    Error
+};
 
-Match Classify(const unsigned char *pIcmp, size_t lLength, bool bRaw, const Echo &echo, uint32_t ulTarget,
+Match Classify(const unsigned char* pIcmp, size_t lLength, bool bRaw, const Echo& echo, uint32_t ulTarget,
                uint32_t ulFrom)
 {
     if (lLength < 8)
@@ -88,11 +93,11 @@ Match Classify(const unsigned char *pIcmp, size_t lLength, bool bRaw, const Echo
     // An error message quotes the IP header and the first 8 bytes of our request.
     if (lLength < 8 + 20 + 8)
         return Match::Other;
-    const unsigned char *pInner = pIcmp + 8;
+    const unsigned char* pInner = pIcmp + 8;
     const size_t lInnerHeader = static_cast<size_t>(pInner[0] & 0x0F) * 4;
     if (lInnerHeader < 20 || lLength < 8 + lInnerHeader + 8 || pInner[9] != IPPROTO_ICMP)
         return Match::Other;
-    const unsigned char *pQuoted = pInner + lInnerHeader;
+    const unsigned char* pQuoted = pInner + lInnerHeader;
     const uint16_t usQuotedSeq = static_cast<uint16_t>(pQuoted[6] << 8 | pQuoted[7]);
     const uint16_t usQuotedId = static_cast<uint16_t>(pQuoted[4] << 8 | pQuoted[5]);
     if (pQuoted[0] != kEchoRequest || usQuotedSeq != echo.usSequence || (bRaw && usQuotedId != echo.usIdentifier))
@@ -109,7 +114,7 @@ bool IcmpSocketsPermitted()
     return sock.Get() >= 0;
 }
 
-IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int32_t lTtl, int32_t lTimeoutMs)
+IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray& baPayload, int32_t lTtl, int32_t lTimeoutMs)
 {
     using Clock = std::chrono::steady_clock;
     IcmpEchoResult result;
@@ -134,8 +139,8 @@ IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int
     baPacket[6] = static_cast<char>(echo.usSequence >> 8);
     baPacket[7] = static_cast<char>(echo.usSequence & 0xFF);
     baPacket += baPayload;
-    const uint16_t usSum =
-        InternetChecksum(reinterpret_cast<const unsigned char *>(baPacket.constData()), static_cast<size_t>(baPacket.size()));
+    const uint16_t usSum = InternetChecksum(reinterpret_cast<const unsigned char*>(baPacket.constData()),
+                                            static_cast<size_t>(baPacket.size()));
     baPacket[2] = static_cast<char>(usSum >> 8);
     baPacket[3] = static_cast<char>(usSum & 0xFF);
 
@@ -144,7 +149,7 @@ IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int
     target.sin_addr.s_addr = htonl(ulAddress);
     const Clock::time_point tSent = Clock::now();
     if (::sendto(sock.Get(), baPacket.constData(), static_cast<size_t>(baPacket.size()), 0,
-                 reinterpret_cast<const sockaddr *>(&target), sizeof target) < 0) {
+                 reinterpret_cast<const sockaddr*>(&target), sizeof target) < 0) {
         result.eOutcome = IcmpEchoResult::Outcome::Error;
         return result;
     }
@@ -163,8 +168,8 @@ IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int
             break;
         sockaddr_in from{};
         socklen_t lFromLength = sizeof from;
-        const ssize_t lGot = ::recvfrom(sock.Get(), aBuffer, sizeof aBuffer, 0, reinterpret_cast<sockaddr *>(&from),
-                                        &lFromLength);
+        const ssize_t lGot =
+            ::recvfrom(sock.Get(), aBuffer, sizeof aBuffer, 0, reinterpret_cast<sockaddr*>(&from), &lFromLength);
         if (lGot < 0) {
             if (errno == EINTR || errno == EAGAIN)
                 continue;
@@ -172,7 +177,7 @@ IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int
             result.eOutcome = IcmpEchoResult::Outcome::Error;
             return result;
         }
-        const unsigned char *pIcmp = aBuffer;
+        const unsigned char* pIcmp = aBuffer;
         size_t lIcmpLength = static_cast<size_t>(lGot);
         if (bRaw) {
             // A raw socket hands over the IP header as well.
@@ -190,11 +195,8 @@ IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int
             result.lMilliseconds = static_cast<int32_t>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - tSent).count());
             return result;
-        case Match::Error:
-            result.eOutcome = IcmpEchoResult::Outcome::Error;
-            return result;
-        case Match::Other:
-            break;
+        case Match::Error: result.eOutcome = IcmpEchoResult::Outcome::Error; return result;
+        case Match::Other: break;
         }
     }
     result.eOutcome = IcmpEchoResult::Outcome::NoReply;

@@ -22,7 +22,7 @@ struct IcmpEchoResult
 // Sends baPayload in one echo request to the IPv4 address ulAddress (host
 // byte order) with the time-to-live lTtl and waits up to lTimeoutMs for the
 // answer. Blocks the calling thread for at most that long.
-IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray &baPayload, int32_t lTtl, int32_t lTimeoutMs);
+IcmpEchoResult SendIcmpEcho(uint32_t ulAddress, const QByteArray& baPayload, int32_t lTtl, int32_t lTimeoutMs);
 
 // True when this process may open an ICMP socket of either kind.
 bool IcmpSocketsPermitted();

@@ -35,7 +35,7 @@ QString PercentHex(unsigned char bCode)
 
 } // namespace
 
-std::optional<QString> UrlEncodeText(const QString &strSource, bool bReplaceSpaces)
+std::optional<QString> UrlEncodeText(const QString& strSource, bool bReplaceSpaces)
 {
     if (strSource.size() > kUrlEncodeMaxLength)
         return std::nullopt;
@@ -52,7 +52,7 @@ std::optional<QString> UrlEncodeText(const QString &strSource, bool bReplaceSpac
     return strOut;
 }
 
-std::optional<QString> UrlEncodeText2(const QString &strSource)
+std::optional<QString> UrlEncodeText2(const QString& strSource)
 {
     if (strSource.size() > kUrlEncodeMaxLength)
         return std::nullopt;
@@ -69,7 +69,7 @@ std::optional<QString> UrlEncodeText2(const QString &strSource)
     return strOut;
 }
 
-std::optional<QString> UrlEncodeBytes2(const QByteArray &baSource)
+std::optional<QString> UrlEncodeBytes2(const QByteArray& baSource)
 {
     if (baSource.size() > kUrlEncodeMaxLength)
         return std::nullopt;
@@ -87,7 +87,7 @@ std::optional<QString> UrlEncodeBytes2(const QByteArray &baSource)
     return strOut;
 }
 
-QByteArray UrlDecodeBytes2(const QString &strSource)
+QByteArray UrlDecodeBytes2(const QString& strSource)
 {
     QByteArray baOut;
     baOut.reserve(strSource.size());
@@ -114,7 +114,7 @@ QByteArray UrlDecodeBytes2(const QString &strSource)
     return baOut;
 }
 
-QString UrlDecodeText2(const QString &strSource)
+QString UrlDecodeText2(const QString& strSource)
 {
     QString strWork = strSource;
     strWork.replace(QLatin1Char('+'), QLatin1Char(' '));

@@ -8,7 +8,7 @@
 
 struct cFtpConnection::Handle
 {
-    CURL *pCurl = nullptr;
+    CURL* pCurl = nullptr;
 };
 
 namespace {
@@ -20,32 +20,32 @@ class CurlList
 {
 public:
     ~CurlList() { curl_slist_free_all(m_pList); }
-    bool Append(const QByteArray &baLine)
+    bool Append(const QByteArray& baLine)
     {
-        curl_slist *pNew = curl_slist_append(m_pList, baLine.constData());
+        curl_slist* pNew = curl_slist_append(m_pList, baLine.constData());
         if (!pNew)
             return false;
         m_pList = pNew;
         return true;
     }
-    curl_slist *Get() const { return m_pList; }
+    curl_slist* Get() const { return m_pList; }
 
 private:
-    curl_slist *m_pList = nullptr;
+    curl_slist* m_pList = nullptr;
 };
 
 struct StoreContext
 {
-    const cFtpConnection::ChunkReader *pRead = nullptr;
+    const cFtpConnection::ChunkReader* pRead = nullptr;
     int64_t lLength = 0;
     int64_t lGiven = 0;
     bool bAsked = false;
     bool bAborted = false;
 };
 
-size_t OnReadChunk(char *pBuffer, size_t lSize, size_t lCount, void *pUser)
+size_t OnReadChunk(char* pBuffer, size_t lSize, size_t lCount, void* pUser)
 {
-    auto *pContext = static_cast<StoreContext *>(pUser);
+    auto* pContext = static_cast<StoreContext*>(pUser);
     pContext->bAsked = true;
     const int64_t lLeft = pContext->lLength - pContext->lGiven;
     if (lLeft <= 0)
@@ -62,12 +62,11 @@ size_t OnReadChunk(char *pBuffer, size_t lSize, size_t lCount, void *pUser)
 
 } // namespace
 
-cFtpConnection::cFtpConnection(const cInternetSession &session, const QString &strHost, int32_t lPort,
-                               const QString &strUserName, const QString &strPassword, bool bPassive)
+cFtpConnection::cFtpConnection(const cInternetSession& session, const QString& strHost, int32_t lPort,
+                               const QString& strUserName, const QString& strPassword, bool bPassive)
     : m_bSessionOpen(session.IsOpen()), m_strHost(strHost), m_lPort(lPort), m_baUserName(strUserName.toUtf8()),
       m_baPassword(strPassword.toUtf8()), m_bPassive(bPassive)
-{
-}
+{ }
 
 cFtpConnection::~cFtpConnection()
 {
@@ -79,7 +78,7 @@ cFtpConnection::~cFtpConnection()
     m_baPassword.fill('\0');
 }
 
-bool cFtpConnection::IsSafePath(const QString &strPath)
+bool cFtpConnection::IsSafePath(const QString& strPath)
 {
     for (QChar ch : strPath) {
         if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch.unicode() == 0)
@@ -88,7 +87,7 @@ bool cFtpConnection::IsSafePath(const QString &strPath)
     return true;
 }
 
-QByteArray cFtpConnection::UrlOf(const QString &strPath) const
+QByteArray cFtpConnection::UrlOf(const QString& strPath) const
 {
     QUrl url;
     url.setScheme(QStringLiteral("ftp"));
@@ -103,9 +102,9 @@ QByteArray cFtpConnection::UrlOf(const QString &strPath) const
     return baUrl + '/' + baPath;
 }
 
-size_t cFtpConnection::OnResponseLine(char *pData, size_t lSize, size_t lCount, void *pUser)
+size_t cFtpConnection::OnResponseLine(char* pData, size_t lSize, size_t lCount, void* pUser)
 {
-    auto *pThis = static_cast<cFtpConnection *>(pUser);
+    auto* pThis = static_cast<cFtpConnection*>(pUser);
     const size_t lBytes = lSize * lCount;
     QString strLine = QString::fromUtf8(pData, static_cast<qsizetype>(lBytes));
     while (strLine.endsWith(QLatin1Char('\n')) || strLine.endsWith(QLatin1Char('\r')))
@@ -114,8 +113,8 @@ size_t cFtpConnection::OnResponseLine(char *pData, size_t lSize, size_t lCount, 
         pThis->m_strPending += QStringLiteral("\r\n");
     pThis->m_strPending += strLine;
     // A reply ends with a line of three digits and a blank (or nothing else).
-    const bool bLast = strLine.size() >= 3 && strLine.at(0).isDigit() && strLine.at(1).isDigit()
-                       && strLine.at(2).isDigit() && (strLine.size() == 3 || strLine.at(3) == QLatin1Char(' '));
+    const bool bLast = strLine.size() >= 3 && strLine.at(0).isDigit() && strLine.at(1).isDigit() &&
+        strLine.at(2).isDigit() && (strLine.size() == 3 || strLine.at(3) == QLatin1Char(' '));
     if (bLast) {
         pThis->m_strLastResponse = pThis->m_strPending;
         pThis->m_strPending.clear();
@@ -125,7 +124,7 @@ size_t cFtpConnection::OnResponseLine(char *pData, size_t lSize, size_t lCount, 
 
 void cFtpConnection::PrepareHandle()
 {
-    CURL *pCurl = m_pHandle->pCurl;
+    CURL* pCurl = m_pHandle->pCurl;
     // Reset keeps the open control connection for the next step.
     curl_easy_reset(pCurl);
     curl_easy_setopt(pCurl, CURLOPT_NOSIGNAL, 1L);
@@ -173,12 +172,12 @@ bool cFtpConnection::Open()
     return m_bOpen;
 }
 
-bool cFtpConnection::RunCommands(const QStringList &lstCommands)
+bool cFtpConnection::RunCommands(const QStringList& lstCommands)
 {
     if (!m_bOpen)
         return false;
     CurlList list;
-    for (const QString &strCommand : lstCommands) {
+    for (const QString& strCommand : lstCommands) {
         if (!IsSafePath(strCommand) || !list.Append(strCommand.toUtf8()))
             return false;
     }
@@ -192,24 +191,24 @@ bool cFtpConnection::RunCommands(const QStringList &lstCommands)
     return code == CURLE_OK;
 }
 
-bool cFtpConnection::FileExists(const QString &strPath)
+bool cFtpConnection::FileExists(const QString& strPath)
 {
     return !strPath.isEmpty() && RunCommands({QStringLiteral("MDTM ") + strPath});
 }
 
-bool cFtpConnection::Rename(const QString &strFrom, const QString &strTo)
+bool cFtpConnection::Rename(const QString& strFrom, const QString& strTo)
 {
     if (strFrom.isEmpty() || strTo.isEmpty())
         return false;
     return RunCommands({QStringLiteral("RNFR ") + strFrom, QStringLiteral("RNTO ") + strTo});
 }
 
-bool cFtpConnection::Delete(const QString &strPath)
+bool cFtpConnection::Delete(const QString& strPath)
 {
     return !strPath.isEmpty() && RunCommands({QStringLiteral("DELE ") + strPath});
 }
 
-cFtpConnection::StoreResult cFtpConnection::Store(const QString &strPath, int64_t lLength, const ChunkReader &fnRead)
+cFtpConnection::StoreResult cFtpConnection::Store(const QString& strPath, int64_t lLength, const ChunkReader& fnRead)
 {
     if (!m_bOpen || strPath.isEmpty() || strPath.endsWith(QLatin1Char('/')) || !IsSafePath(strPath))
         return StoreResult::OpenFailed;
@@ -217,7 +216,7 @@ cFtpConnection::StoreResult cFtpConnection::Store(const QString &strPath, int64_
     context.pRead = &fnRead;
     context.lLength = lLength;
     PrepareHandle();
-    CURL *pCurl = m_pHandle->pCurl;
+    CURL* pCurl = m_pHandle->pCurl;
     const QByteArray baUrl = UrlOf(strPath);
     curl_easy_setopt(pCurl, CURLOPT_URL, baUrl.constData());
     curl_easy_setopt(pCurl, CURLOPT_UPLOAD, 1L);

@@ -22,11 +22,11 @@ public:
     // strHost: a host name or an IPv4 address; lPort 1 to 65535. An empty
     // user name logs in anonymously; an empty password is sent as none.
     // bPassive: the server opens the data connections (else this side does).
-    cFtpConnection(const cInternetSession &session, const QString &strHost, int32_t lPort,
-                   const QString &strUserName, const QString &strPassword, bool bPassive);
+    cFtpConnection(const cInternetSession& session, const QString& strHost, int32_t lPort, const QString& strUserName,
+                   const QString& strPassword, bool bPassive);
     ~cFtpConnection();
-    cFtpConnection(const cFtpConnection &) = delete;
-    cFtpConnection &operator=(const cFtpConnection &) = delete;
+    cFtpConnection(const cFtpConnection&) = delete;
+    cFtpConnection& operator=(const cFtpConnection&) = delete;
 
     // Connects and logs in. False when the host cannot be reached, refuses
     // the login or the session is not open.
@@ -35,9 +35,9 @@ public:
 
     // True when the server reports a modification time for the path (a file
     // that exists); false for a missing path, a folder or a refusal.
-    bool FileExists(const QString &strPath);
-    bool Rename(const QString &strFrom, const QString &strTo);
-    bool Delete(const QString &strPath);
+    bool FileExists(const QString& strPath);
+    bool Rename(const QString& strFrom, const QString& strTo);
+    bool Delete(const QString& strPath);
 
     enum class StoreResult
     {
@@ -48,25 +48,25 @@ public:
     };
     // Gives up to lMax bytes of the file into pBuffer: the count given, or -1
     // to stop the transfer. Called again until lLength bytes were given.
-    using ChunkReader = std::function<int64_t(char *pBuffer, int64_t lMax)>;
+    using ChunkReader = std::function<int64_t(char* pBuffer, int64_t lMax)>;
     // Stores lLength bytes (image type, unchanged) under strPath, replacing
     // any file of that name.
-    StoreResult Store(const QString &strPath, int64_t lLength, const ChunkReader &fnRead);
+    StoreResult Store(const QString& strPath, int64_t lLength, const ChunkReader& fnRead);
 
     // The server's last complete answer (all lines of a multi-line answer,
     // joined by CR LF); empty before the first.
     QString LastResponse() const { return m_strLastResponse; }
 
-    static bool IsSafePath(const QString &strPath);
+    static bool IsSafePath(const QString& strPath);
 
 private:
     struct Handle;
-    bool RunCommands(const QStringList &lstCommands);
+    bool RunCommands(const QStringList& lstCommands);
     void PrepareHandle();
-    QByteArray UrlOf(const QString &strPath) const;
-    static size_t OnResponseLine(char *pData, size_t lSize, size_t lCount, void *pUser);
+    QByteArray UrlOf(const QString& strPath) const;
+    static size_t OnResponseLine(char* pData, size_t lSize, size_t lCount, void* pUser);
 
-    Handle *m_pHandle = nullptr;
+    Handle* m_pHandle = nullptr;
     bool m_bSessionOpen = false;
     QString m_strHost;
     int32_t m_lPort = 21;

@@ -15,7 +15,7 @@ bool StartTransferLibrary()
 
 } // namespace
 
-cInternetSession::cInternetSession() : m_bOpen(StartTransferLibrary()) {}
+cInternetSession::cInternetSession() : m_bOpen(StartTransferLibrary()) { }
 
 QString cInternetSession::AgentName() const
 {

@@ -11,8 +11,8 @@ class cInternetSession
 {
 public:
     cInternetSession();
-    cInternetSession(const cInternetSession &) = delete;
-    cInternetSession &operator=(const cInternetSession &) = delete;
+    cInternetSession(const cInternetSession&) = delete;
+    cInternetSession& operator=(const cInternetSession&) = delete;
 
     // False when the transfer library could not be started; nothing can be
     // transferred on such a session.

@@ -27,13 +27,13 @@ constexpr int32_t kPingFailed = -1;
 constexpr int32_t kMaxHostNameLength = 255;
 constexpr int32_t kLastResponseBuffer = 1024;
 
-QString RemoteFolderOf(const QString &strPath)
+QString RemoteFolderOf(const QString& strPath)
 {
     const qsizetype lSlash = strPath.lastIndexOf(QLatin1Char('/'));
     return lSlash < 0 ? QString() : strPath.left(lSlash);
 }
 
-QString RemoteExtensionOf(const QString &strPath)
+QString RemoteExtensionOf(const QString& strPath)
 {
     const QString strName = strPath.mid(strPath.lastIndexOf(QLatin1Char('/')) + 1);
     const qsizetype lPoint = strName.lastIndexOf(QLatin1Char('.'));
@@ -41,7 +41,7 @@ QString RemoteExtensionOf(const QString &strPath)
 }
 
 // "host", "host:port"; false for a port that is not a number in 1..65535.
-bool SplitHostPort(const QString &strHostPart, QString &strHost, int32_t &lPort)
+bool SplitHostPort(const QString& strHostPart, QString& strHost, int32_t& lPort)
 {
     const qsizetype lColon = strHostPart.lastIndexOf(QLatin1Char(':'));
     lPort = 21;
@@ -59,7 +59,7 @@ bool SplitHostPort(const QString &strHostPart, QString &strHost, int32_t &lPort)
 
 // The name of a new temporary file for the remote side. The local file that
 // the name generator makes to hold the name is not needed and is removed.
-QString TemporaryRemoteName(const QString &strExtension)
+QString TemporaryRemoteName(const QString& strExtension)
 {
     const QString strLocal = GetTempFile(QString(), strExtension);
     if (strLocal.isEmpty())
@@ -72,15 +72,15 @@ QString TemporaryRemoteName(const QString &strExtension)
 
 struct DownloadContext
 {
-    QSaveFile *pFile = nullptr;
+    QSaveFile* pFile = nullptr;
     bool bPeriodicDoevents = false;
     int64_t lChunks = 0;
     bool bWriteFailed = false;
 };
 
-size_t OnDownloadData(char *pData, size_t lSize, size_t lCount, void *pUser)
+size_t OnDownloadData(char* pData, size_t lSize, size_t lCount, void* pUser)
 {
-    auto *pContext = static_cast<DownloadContext *>(pUser);
+    auto* pContext = static_cast<DownloadContext*>(pUser);
     const size_t lBytes = lSize * lCount;
     size_t lDone = 0;
     while (lDone < lBytes) {
@@ -101,19 +101,19 @@ size_t OnDownloadData(char *pData, size_t lSize, size_t lCount, void *pUser)
 // It is read by the transfer library's own URL reader, with the same rules as
 // the transfer (a missing scheme guessed), so whatever the transfer takes as
 // user info is what is left out; a text it cannot read is not logged at all.
-QString UrlForLog(const QString &strUrl)
+QString UrlForLog(const QString& strUrl)
 {
     QString strOut = QStringLiteral("(unreadable URL)");
-    CURLU *pUrl = curl_url();
+    CURLU* pUrl = curl_url();
     if (!pUrl)
         return strOut;
     const QByteArray baUrl = strUrl.toUtf8();
-    if (curl_url_set(pUrl, CURLUPART_URL, baUrl.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME)
-        == CURLUE_OK) {
+    if (curl_url_set(pUrl, CURLUPART_URL, baUrl.constData(), CURLU_GUESS_SCHEME | CURLU_NON_SUPPORT_SCHEME) ==
+        CURLUE_OK) {
         curl_url_set(pUrl, CURLUPART_USER, nullptr, 0);
         curl_url_set(pUrl, CURLUPART_PASSWORD, nullptr, 0);
         curl_url_set(pUrl, CURLUPART_OPTIONS, nullptr, 0);
-        char *pszUrl = nullptr;
+        char* pszUrl = nullptr;
         if (curl_url_get(pUrl, CURLUPART_URL, &pszUrl, 0) == CURLUE_OK && pszUrl)
             strOut = QString::fromUtf8(pszUrl);
         curl_free(pszUrl);
@@ -124,7 +124,7 @@ QString UrlForLog(const QString &strUrl)
 
 // The caller's session, else a new one kept in pOwn; null when that one
 // cannot be opened.
-cInternetSession *SessionOrOwn(cInternetSession *hInternet, std::unique_ptr<cInternetSession> &pOwn)
+cInternetSession* SessionOrOwn(cInternetSession* hInternet, std::unique_ptr<cInternetSession>& pOwn)
 {
     if (hInternet)
         return hInternet;
@@ -134,38 +134,31 @@ cInternetSession *SessionOrOwn(cInternetSession *hInternet, std::unique_ptr<cInt
 
 } // namespace
 
-cWinINET::cWinINET(QObject *parent) : QObject(parent) {}
+cWinINET::cWinINET(QObject* parent) : QObject(parent) { }
 
 cWinINET::~cWinINET() = default;
 
 QString cWinINET::GetUploadResultDescription(int32_t eResult)
 {
     switch (eResult) {
-    case urSuccess:
-        return QStringLiteral("Upload Successful");
-    case urNoInternetConnection:
-        return QStringLiteral("No Internet Connection");
-    case urCannotConnect:
-        return QStringLiteral("Unable to connect to server");
-    case urCannotWriteDestination:
-        return QStringLiteral("Unable to write destination file");
-    case urCannotReadSource:
-        return QStringLiteral("Unable to read source file");
-    case urCancelled:
-        return QStringLiteral("The user cancelled the operation");
-    default:
-        return QString();
+    case urSuccess: return QStringLiteral("Upload Successful");
+    case urNoInternetConnection: return QStringLiteral("No Internet Connection");
+    case urCannotConnect: return QStringLiteral("Unable to connect to server");
+    case urCannotWriteDestination: return QStringLiteral("Unable to write destination file");
+    case urCannotReadSource: return QStringLiteral("Unable to read source file");
+    case urCancelled: return QStringLiteral("The user cancelled the operation");
+    default: return QString();
     }
 }
 
-int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, const QString &UserName,
-                             const QString &Password, cInternetSession *hInternet, cFtpConnection *hConnection,
+int32_t cWinINET::UploadFile(const QString& fName, const QString& Destination, const QString& UserName,
+                             const QString& Password, cInternetSession* hInternet, cFtpConnection* hConnection,
                              bool UploadToTempFile, bool PassiveUpload)
 {
     WriteDebug(QStringLiteral("Start UploadFile ") + fName, dbmStandard, qdIndent);
     auto Finish = [](int32_t lResult) {
-        WriteDebug(QStringLiteral("End UploadFile Result=") + QString::number(lResult) + QStringLiteral(" ")
-                       + GetUploadResultDescription(lResult),
+        WriteDebug(QStringLiteral("End UploadFile Result=") + QString::number(lResult) + QStringLiteral(" ") +
+                       GetUploadResultDescription(lResult),
                    dbmStandard, qdOutdent);
         return lResult;
     };
@@ -189,10 +182,11 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
         int32_t lPort = 21;
         if (!SplitHostPort(strDestination.left(lSlash), strHost, lPort))
             return Finish(urCannotConnect);
-        WriteDebug(QStringLiteral("Connecting to ") + strHost + QLatin1Char(':') + QString::number(lPort)
-                       + (PassiveUpload ? QStringLiteral(" (passive)") : QStringLiteral(" (active)")),
+        WriteDebug(QStringLiteral("Connecting to ") + strHost + QLatin1Char(':') + QString::number(lPort) +
+                       (PassiveUpload ? QStringLiteral(" (passive)") : QStringLiteral(" (active)")),
                    dbmDetail);
-        pOwnConnection = std::make_unique<cFtpConnection>(*hInternet, strHost, lPort, UserName, Password, PassiveUpload);
+        pOwnConnection =
+            std::make_unique<cFtpConnection>(*hInternet, strHost, lPort, UserName, Password, PassiveUpload);
         if (!pOwnConnection->Open()) {
             m_strLastResponse = pOwnConnection->LastResponse();
             return Finish(urCannotConnect);
@@ -205,10 +199,10 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
             return Finish(urCannotConnect);
         }
     }
-    cFtpConnection &connection = *hConnection;
+    cFtpConnection& connection = *hConnection;
 
-    if (strRemotePath.isEmpty() || strRemotePath.endsWith(QLatin1Char('/'))
-        || !cFtpConnection::IsSafePath(strRemotePath)) {
+    if (strRemotePath.isEmpty() || strRemotePath.endsWith(QLatin1Char('/')) ||
+        !cFtpConnection::IsSafePath(strRemotePath)) {
         WriteDebug(QStringLiteral("Exit UploadFile as the remote path is not a file name"), dbmStandard);
         return Finish(urCannotWriteDestination);
     }
@@ -229,8 +223,8 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
             return Finish(urCannotWriteDestination);
         const QString strFolder = RemoteFolderOf(strRemotePath);
         // A path without a folder keeps its temporary file in the same folder.
-        strRemoteName = strRemotePath.contains(QLatin1Char('/')) ? strFolder + QLatin1Char('/') + strTempName
-                                                                 : strTempName;
+        strRemoteName =
+            strRemotePath.contains(QLatin1Char('/')) ? strFolder + QLatin1Char('/') + strTempName : strTempName;
     }
     WriteDebug(QStringLiteral("Uploading ") + QString::number(lLength) + QStringLiteral(" bytes as ") + strRemoteName,
                dbmStandard);
@@ -238,7 +232,7 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
     bool bCancelled = false;
     bool bReadFailed = false;
     int64_t lSent = 0;
-    const cFtpConnection::ChunkReader fnRead = [&](char *pBuffer, int64_t lMax) -> int64_t {
+    const cFtpConnection::ChunkReader fnRead = [&](char* pBuffer, int64_t lMax) -> int64_t {
         const int64_t lWanted = std::min<int64_t>(lMax, kUploadChunkBytes);
         const int64_t lGot = local.read(pBuffer, lWanted);
         if (lGot <= 0) {
@@ -248,7 +242,8 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
         }
         lSent += lGot;
         const long lPercent = std::lrint(static_cast<double>(lSent) * 100.0 / static_cast<double>(lLength));
-        const int16_t iProgress = static_cast<int16_t>(qdGeneralFunctions.ClampLong(static_cast<int32_t>(lPercent), 0, 100));
+        const int16_t iProgress =
+            static_cast<int16_t>(qdGeneralFunctions.ClampLong(static_cast<int32_t>(lPercent), 0, 100));
         bool bCancel = false;
         emit UploadProgress(bCancel, iProgress);
         if (bCancel) {
@@ -277,8 +272,8 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
         const QString strOld = strRemotePath + QStringLiteral(".old");
         const bool bHadFinal = connection.FileExists(strRemotePath);
         if (bHadFinal && !connection.Rename(strRemotePath, strOld)) {
-            WriteDebug(QStringLiteral("Could not move the existing file aside; ") + strRemoteName
-                           + QStringLiteral(" stays on the server"),
+            WriteDebug(QStringLiteral("Could not move the existing file aside; ") + strRemoteName +
+                           QStringLiteral(" stays on the server"),
                        dbmStandard);
             lResult = urCannotWriteDestination;
         } else if (!connection.Rename(strRemoteName, strRemotePath)) {
@@ -295,9 +290,9 @@ int32_t cWinINET::UploadFile(const QString &fName, const QString &Destination, c
     return Finish(lResult);
 }
 
-int32_t cWinINET::DownloadFile(const QString &Source, const QString &fName, int32_t CallingReference,
-                               const QString &UserName, const QString &Password, cInternetSession *hInternet,
-                               cFtpConnection *hConnection, bool PeriodicDoevents)
+int32_t cWinINET::DownloadFile(const QString& Source, const QString& fName, int32_t CallingReference,
+                               const QString& UserName, const QString& Password, cInternetSession* hInternet,
+                               cFtpConnection* hConnection, bool PeriodicDoevents)
 {
     WriteDebug(QStringLiteral("Start DownloadFile ") + UrlForLog(Source) + QStringLiteral(" to ") + fName, dbmStandard,
                qdIndent);
@@ -311,10 +306,10 @@ int32_t cWinINET::DownloadFile(const QString &Source, const QString &fName, int3
     if (!hInternet)
         return Finish(urNoInternetConnection);
 
-    CURL *pCurl = curl_easy_init();
+    CURL* pCurl = curl_easy_init();
     if (!pCurl)
         return Finish(urNoInternetConnection);
-    std::unique_ptr<CURL, void (*)(CURL *)> curlGuard(pCurl, curl_easy_cleanup);
+    std::unique_ptr<CURL, void (*)(CURL*)> curlGuard(pCurl, curl_easy_cleanup);
 
     // The data goes to a temporary file beside fName that replaces it only
     // when everything arrived.
@@ -358,10 +353,11 @@ int32_t cWinINET::DownloadFile(const QString &Source, const QString &fName, int3
         file.cancelWriting();
         long lStatus = 0;
         curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &lStatus);
-        WriteDebug(QStringLiteral("Exit DownloadFile as the source could not be read: ")
-                       + QString::fromUtf8(szError[0] ? szError : curl_easy_strerror(code))
-                       + (lStatus ? QStringLiteral(" (status ") + QString::number(lStatus) + QLatin1Char(')') : QString()),
-                   dbmStandard);
+        WriteDebug(
+            QStringLiteral("Exit DownloadFile as the source could not be read: ") +
+                QString::fromUtf8(szError[0] ? szError : curl_easy_strerror(code)) +
+                (lStatus ? QStringLiteral(" (status ") + QString::number(lStatus) + QLatin1Char(')') : QString()),
+            dbmStandard);
         return Finish(urCannotReadSource);
     }
     if (!file.commit()) {
@@ -372,27 +368,27 @@ int32_t cWinINET::DownloadFile(const QString &Source, const QString &fName, int3
     return Finish(urSuccess);
 }
 
-std::optional<QString> cWinINET::URLEncode(const QString &SourceString, bool ReplaceSpaces) const
+std::optional<QString> cWinINET::URLEncode(const QString& SourceString, bool ReplaceSpaces) const
 {
     return UrlEncodeText(SourceString, ReplaceSpaces);
 }
 
-std::optional<QString> cWinINET::URLEncode2(const QString &sWork) const
+std::optional<QString> cWinINET::URLEncode2(const QString& sWork) const
 {
     return UrlEncodeText2(sWork);
 }
 
-std::optional<QString> cWinINET::URLEncodeB2(const QByteArray &sWork) const
+std::optional<QString> cWinINET::URLEncodeB2(const QByteArray& sWork) const
 {
     return UrlEncodeBytes2(sWork);
 }
 
-QByteArray cWinINET::URLDecodeB2(const QString &sWork) const
+QByteArray cWinINET::URLDecodeB2(const QString& sWork) const
 {
     return UrlDecodeBytes2(sWork);
 }
 
-QString cWinINET::URLDecode2(const QString &sWork) const
+QString cWinINET::URLDecode2(const QString& sWork) const
 {
     return UrlDecodeText2(sWork);
 }
@@ -404,7 +400,7 @@ QString cWinINET::GetLastInternetResponse() const
     return m_strLastResponse;
 }
 
-int32_t cWinINET::PingComputer(const QString &strComputerName)
+int32_t cWinINET::PingComputer(const QString& strComputerName)
 {
     WriteDebug(QStringLiteral("Start PingComputer ") + strComputerName, dbmDetail, qdIndent);
     auto Finish = [](int32_t lResult) {
@@ -419,12 +415,12 @@ int32_t cWinINET::PingComputer(const QString &strComputerName)
         addrinfo hints{};
         hints.ai_family = AF_INET;
         hints.ai_socktype = SOCK_RAW;
-        addrinfo *pResult = nullptr;
+        addrinfo* pResult = nullptr;
         const QByteArray baName = strComputerName.toUtf8();
         if (::getaddrinfo(baName.constData(), nullptr, &hints, &pResult) == 0) {
-            if (pResult && qdLowLevelFunctions.HostEntryCheck(pResult) && pResult->ai_addr
-                && pResult->ai_family == AF_INET)
-                ulTarget = ntohl(reinterpret_cast<const sockaddr_in *>(pResult->ai_addr)->sin_addr.s_addr);
+            if (pResult && qdLowLevelFunctions.HostEntryCheck(pResult) && pResult->ai_addr &&
+                pResult->ai_family == AF_INET)
+                ulTarget = ntohl(reinterpret_cast<const sockaddr_in*>(pResult->ai_addr)->sin_addr.s_addr);
             ::freeaddrinfo(pResult);
         }
     }
@@ -433,16 +429,12 @@ int32_t cWinINET::PingComputer(const QString &strComputerName)
         return Finish(kPingNoReply);
     }
 
-    const IcmpEchoResult echo =
-        SendIcmpEcho(ulTarget, QByteArray(kPingPayloadBytes, 'A'), kPingTtl, kPingTimeoutMs);
+    const IcmpEchoResult echo = SendIcmpEcho(ulTarget, QByteArray(kPingPayloadBytes, 'A'), kPingTtl, kPingTimeoutMs);
     switch (echo.eOutcome) {
-    case IcmpEchoResult::Outcome::Reply:
-        return Finish(echo.lMilliseconds);
-    case IcmpEchoResult::Outcome::NoReply:
-        return Finish(kPingNoReply);
+    case IcmpEchoResult::Outcome::Reply: return Finish(echo.lMilliseconds);
+    case IcmpEchoResult::Outcome::NoReply: return Finish(kPingNoReply);
     case IcmpEchoResult::Outcome::Error:
-    case IcmpEchoResult::Outcome::NoSocket:
-        break;
+    case IcmpEchoResult::Outcome::NoSocket: break;
     }
     return Finish(kPingFailed);
 }

@@ -35,7 +35,7 @@ class cWinINET : public QObject
 {
     Q_OBJECT
 public:
-    explicit cWinINET(QObject *parent = nullptr);
+    explicit cWinINET(QObject* parent = nullptr);
     ~cWinINET() override;
 
     // Bytes sent per upload chunk and read per download chunk.
@@ -52,8 +52,8 @@ public:
     // temporary name in the same remote folder, then moved over the final
     // path (the previous file kept as "<path>.old" until the move succeeded).
     // Returns an enUploadResult code.
-    int32_t UploadFile(const QString &fName, const QString &Destination, const QString &UserName,
-                       const QString &Password, cInternetSession *hInternet, cFtpConnection *hConnection,
+    int32_t UploadFile(const QString& fName, const QString& Destination, const QString& UserName,
+                       const QString& Password, cInternetSession* hInternet, cFtpConnection* hConnection,
                        bool UploadToTempFile, bool PassiveUpload);
 
     // Downloads the URL Source into the local file fName through a temporary
@@ -64,17 +64,17 @@ public:
     // handled at the 1st, 11th, 21st... chunk. Returns an enUploadResult code:
     // 1 no session, 4 the URL could not be read (also when it broke off),
     // 3 the local file could not be written.
-    int32_t DownloadFile(const QString &Source, const QString &fName, int32_t CallingReference,
-                         const QString &UserName, const QString &Password, cInternetSession *hInternet,
-                         cFtpConnection *hConnection, bool PeriodicDoevents);
+    int32_t DownloadFile(const QString& Source, const QString& fName, int32_t CallingReference, const QString& UserName,
+                         const QString& Password, cInternetSession* hInternet, cFtpConnection* hConnection,
+                         bool PeriodicDoevents);
 
     // See UrlCodecs.h. The encoders give nothing for a text longer than
     // 32,767 characters (bytes).
-    std::optional<QString> URLEncode(const QString &SourceString, bool ReplaceSpaces) const;
-    std::optional<QString> URLEncode2(const QString &sWork) const;
-    std::optional<QString> URLEncodeB2(const QByteArray &sWork) const;
-    QByteArray URLDecodeB2(const QString &sWork) const;
-    QString URLDecode2(const QString &sWork) const;
+    std::optional<QString> URLEncode(const QString& SourceString, bool ReplaceSpaces) const;
+    std::optional<QString> URLEncode2(const QString& sWork) const;
+    std::optional<QString> URLEncodeB2(const QByteArray& sWork) const;
+    QByteArray URLDecodeB2(const QString& sWork) const;
+    QString URLDecode2(const QString& sWork) const;
 
     // The FTP server's last answer to this instance; empty when there is none
     // or it is 1024 characters or longer.
@@ -84,7 +84,7 @@ public:
     // 255, 2000 ms time-out) to the first IPv4 address of the name; -255 when
     // no reply came or the name does not resolve (nothing is sent then), -1
     // when no ICMP socket could be opened or the network answered with an error.
-    int32_t PingComputer(const QString &strComputerName);
+    int32_t PingComputer(const QString& strComputerName);
 
     static QString GetUploadResultDescription(int32_t eResult);
 
@@ -92,7 +92,7 @@ signals:
     // After every chunk of an upload: Progress is the percentage sent
     // (0..100). A handler that sets CancelUpload to true ends the upload.
     // Connect directly (same thread): the flag is read when the signal returns.
-    void UploadProgress(bool &CancelUpload, int16_t Progress);
+    void UploadProgress(bool& CancelUpload, int16_t Progress);
 
 private:
     QString m_strLastResponse;

@@ -75,11 +75,12 @@ struct FilterCase
     int32_t indent;
     int startDepth;
     bool written;
-    int lineIndentSteps;  // indentation of the written line
+    int lineIndentSteps; // indentation of the written line
     int depthAfter;
 };
 
-class DebugLogFilter : public DebugLogTest, public ::testing::WithParamInterface<FilterCase> {};
+class DebugLogFilter : public DebugLogTest, public ::testing::WithParamInterface<FilterCase>
+{ };
 
 TEST_P(DebugLogFilter, WritesAndIndentsByTheTable)
 {
@@ -94,9 +95,9 @@ TEST_P(DebugLogFilter, WritesAndIndentsByTheTable)
     } else {
         ASSERT_EQ(lines.size(), 1) << c.name;
         const QString memory = c.processLevel >= 10 ? QStringLiteral("( [ 0-9]{10}){2}") : QString();
-        const QRegularExpression form(QStringLiteral("^13:05:09\\.45") + memory
-                                      + QRegularExpression::escape(QString(4 * c.lineIndentSteps, QLatin1Char(' ')))
-                                      + QStringLiteral(" the message$"));
+        const QRegularExpression form(QStringLiteral("^13:05:09\\.45") + memory +
+                                      QRegularExpression::escape(QString(4 * c.lineIndentSteps, QLatin1Char(' '))) +
+                                      QStringLiteral(" the message$"));
         EXPECT_TRUE(form.match(lines[0]).hasMatch()) << c.name << ": " << lines[0].toStdString();
     }
     EXPECT_EQ(DebugIndentDepth(), c.depthAfter) << c.name;
@@ -104,18 +105,17 @@ TEST_P(DebugLogFilter, WritesAndIndentsByTheTable)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DebugLogFilter,
-    ::testing::Values(
-        FilterCase{"level 0 writes nothing and keeps the depth", 0, 5, qdIndent, 0, false, 0, 0},
-        FilterCase{"level 5 writes normal messages", 5, 5, qdNone, 0, true, 0, 0},
-        FilterCase{"message level -1 counts as 5", 5, -1, qdNone, 0, true, 0, 0},
-        FilterCase{"level 5 skips detail", 5, 10, qdNone, 0, false, 0, 0},
-        FilterCase{"a skipped outdent keeps the depth", 5, 10, qdOutdent, 2, false, 0, 2},
-        FilterCase{"level -1 writes detail without memory columns", -1, 10, qdNone, 0, true, 0, 0},
-        FilterCase{"level 10 adds memory columns", 10, 10, qdNone, 0, true, 0, 0},
-        FilterCase{"indent after the line", 5, 5, qdIndent, 1, true, 1, 2},
-        FilterCase{"outdent before the line", 5, 5, qdOutdent, 2, true, 1, 1},
-        FilterCase{"outdent at depth 0 stays 0", 5, 5, qdOutdent, 0, true, 0, 0},
-        FilterCase{"reset before the line", 5, 5, qdResetIndent, 3, true, 0, 0}),
+    ::testing::Values(FilterCase{"level 0 writes nothing and keeps the depth", 0, 5, qdIndent, 0, false, 0, 0},
+                      FilterCase{"level 5 writes normal messages", 5, 5, qdNone, 0, true, 0, 0},
+                      FilterCase{"message level -1 counts as 5", 5, -1, qdNone, 0, true, 0, 0},
+                      FilterCase{"level 5 skips detail", 5, 10, qdNone, 0, false, 0, 0},
+                      FilterCase{"a skipped outdent keeps the depth", 5, 10, qdOutdent, 2, false, 0, 2},
+                      FilterCase{"level -1 writes detail without memory columns", -1, 10, qdNone, 0, true, 0, 0},
+                      FilterCase{"level 10 adds memory columns", 10, 10, qdNone, 0, true, 0, 0},
+                      FilterCase{"indent after the line", 5, 5, qdIndent, 1, true, 1, 2},
+                      FilterCase{"outdent before the line", 5, 5, qdOutdent, 2, true, 1, 1},
+                      FilterCase{"outdent at depth 0 stays 0", 5, 5, qdOutdent, 0, true, 0, 0},
+                      FilterCase{"reset before the line", 5, 5, qdResetIndent, 3, true, 0, 0}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DebugLogTest, LibraryVariantHasNoHundredthsAndItsOwnFile)
@@ -165,12 +165,13 @@ struct InitCase
 {
     const char* name;
     const char* commandLine;
-    int32_t stored;   // -99: nothing stored
-    int32_t preset;   // level before the call
+    int32_t stored; // -99: nothing stored
+    int32_t preset; // level before the call
     int32_t expected;
 };
 
-class InitDebugLevelTable : public DebugLogTest, public ::testing::WithParamInterface<InitCase> {};
+class InitDebugLevelTable : public DebugLogTest, public ::testing::WithParamInterface<InitCase>
+{ };
 
 TEST_P(InitDebugLevelTable, SettlesTheLevel)
 {
@@ -187,21 +188,17 @@ TEST_P(InitDebugLevelTable, SettlesTheLevel)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InitDebugLevelTable,
-    ::testing::Values(InitCase{"switch alone", "/DEBUG", -99, 0, 10},
-                      InitCase{"MAX in small letters", "/debug=max", -99, 0, 10},
-                      InitCase{"NORMAL", "/Profile=Studio /DEBUG=NORMAL", -99, 0, 5},
-                      InitCase{"MEDIUM", "/DEBUG=medium /diag", -99, 0, 5},
-                      InitCase{"NONE", "/DEBUG=NONE", 5, 0, 0},
-                      InitCase{"OFF wins over the store", "/DEBUG=OFF", 10, 0, 0},
-                      InitCase{"unknown value", "/DEBUG=LOUD", -99, 0, 10},
-                      InitCase{"store without switch", "/diag", 5, 0, 5},
-                      InitCase{"nothing anywhere", "", -99, 0, 0},
-                      InitCase{"another switch that starts alike", "/DEBUGGER", 5, 0, 5},
-                      InitCase{"switch inside another value", "/Profile=X/DEBUG", 5, 0, 5},
-                      InitCase{"a level set elsewhere stays", "/DEBUG=OFF", -99, 5, 5},
-                      InitCase{"value of the switch, not of a quoted text", "/Note=\"a /DEBUG=OFF b\" /DEBUG=MAX", -99,
-                               0, 10},
-                      InitCase{"quoted value", "/DEBUG=\"normal\"", -99, 0, 5}),
+    ::testing::Values(
+        InitCase{"switch alone", "/DEBUG", -99, 0, 10}, InitCase{"MAX in small letters", "/debug=max", -99, 0, 10},
+        InitCase{"NORMAL", "/Profile=Studio /DEBUG=NORMAL", -99, 0, 5},
+        InitCase{"MEDIUM", "/DEBUG=medium /diag", -99, 0, 5}, InitCase{"NONE", "/DEBUG=NONE", 5, 0, 0},
+        InitCase{"OFF wins over the store", "/DEBUG=OFF", 10, 0, 0},
+        InitCase{"unknown value", "/DEBUG=LOUD", -99, 0, 10}, InitCase{"store without switch", "/diag", 5, 0, 5},
+        InitCase{"nothing anywhere", "", -99, 0, 0}, InitCase{"another switch that starts alike", "/DEBUGGER", 5, 0, 5},
+        InitCase{"switch inside another value", "/Profile=X/DEBUG", 5, 0, 5},
+        InitCase{"a level set elsewhere stays", "/DEBUG=OFF", -99, 5, 5},
+        InitCase{"value of the switch, not of a quoted text", "/Note=\"a /DEBUG=OFF b\" /DEBUG=MAX", -99, 0, 10},
+        InitCase{"quoted value", "/DEBUG=\"normal\"", -99, 0, 5}),
     [](const auto& info) { return "case" + std::to_string(info.index); });
 
 TEST_F(DebugLogTest, SecondInitLeavesTheLevel)

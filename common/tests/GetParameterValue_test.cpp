@@ -22,8 +22,8 @@ TEST(GetParameterValue, Table)
     const QString eq = QStringLiteral("=");
     const QString blank = QStringLiteral(" ");
     const ParamCase cases[] = {
-        {"whole word in a command line", QStringLiteral("/NOSETTINGS /PROFILE=Studio /diag"), QStringLiteral("/Profile"),
-         eq, false, blank, QStringLiteral("Studio")},
+        {"whole word in a command line", QStringLiteral("/NOSETTINGS /PROFILE=Studio /diag"),
+         QStringLiteral("/Profile"), eq, false, blank, QStringLiteral("Studio")},
         {"name at the very start", QStringLiteral("/Profile=Studio"), QStringLiteral("/Profile"), eq, false, blank,
          QStringLiteral("Studio")},
         {"not inside another word", QStringLiteral("/XProfile=A"), QStringLiteral("/Profile"), eq, false, blank,
@@ -73,10 +73,14 @@ TEST(GetParameterValueEx, WholeWordOnlyWhenAsked)
 
 TEST(ParameterRoundTrip, AddedValuesReadBackUnchanged)
 {
-    const QString values[] = {QStringLiteral("plain"),          QStringLiteral("with blanks"),
-                              QString(),                        QStringLiteral("quote\"inside\""),
-                              QStringLiteral("a=b,c|d{e}"),     QStringLiteral("tab\tand\r\nline"),
-                              QStringLiteral("  lead and trail  "), QStringLiteral("{7B}"),
+    const QString values[] = {QStringLiteral("plain"),
+                              QStringLiteral("with blanks"),
+                              QString(),
+                              QStringLiteral("quote\"inside\""),
+                              QStringLiteral("a=b,c|d{e}"),
+                              QStringLiteral("tab\tand\r\nline"),
+                              QStringLiteral("  lead and trail  "),
+                              QStringLiteral("{7B}"),
                               QStringLiteral("Name=evil other=1")};
     QString text = QStringLiteral("CARTGROUP_INFO");
     int i = 0;

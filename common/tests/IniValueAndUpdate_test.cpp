@@ -29,15 +29,16 @@ TEST(WriteIniValue, DefaultsAreRemovedOtherValuesWritten)
     EXPECT_NE(WriteIniValue(QStringLiteral("Presets"), QStringLiteral("Master1"), QStringLiteral("ABC"), file,
                             QStringLiteral("abc")),
               0);
-    EXPECT_EQ(IniFile::ReadString(file, QStringLiteral("Presets"), QStringLiteral("Master1"), none), QStringLiteral("ABC"));
+    EXPECT_EQ(IniFile::ReadString(file, QStringLiteral("Presets"), QStringLiteral("Master1"), none),
+              QStringLiteral("ABC"));
     EXPECT_NE(WriteIniValue(QStringLiteral("Presets"), QStringLiteral("Master1"), QStringLiteral("abc"), file,
                             QStringLiteral("abc")),
               0);
     EXPECT_EQ(IniFile::ReadString(file, QStringLiteral("Presets"), QStringLiteral("Master1"), none), none);
     // A write that cannot be made reports 0.
-    EXPECT_EQ(WriteIniValue(QStringLiteral("General"), QStringLiteral("K"), QStringLiteral("line\nbreak"), file,
-                            QString()),
-              0);
+    EXPECT_EQ(
+        WriteIniValue(QStringLiteral("General"), QStringLiteral("K"), QStringLiteral("line\nbreak"), file, QString()),
+        0);
 }
 
 class UpdateInfoTest : public ::testing::Test
@@ -58,8 +59,8 @@ protected:
     }
     QString Stored() const
     {
-        return qdSettingsFunctions.ReadRegistryString(hkCurrentUser, m_key, QStringLiteral("UpdateInformationFileDateUTC"),
-                                                      QStringLiteral("<none>"));
+        return qdSettingsFunctions.ReadRegistryString(
+            hkCurrentUser, m_key, QStringLiteral("UpdateInformationFileDateUTC"), QStringLiteral("<none>"));
     }
     QTemporaryDir m_dir;
     QString m_file;

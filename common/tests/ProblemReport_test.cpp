@@ -93,8 +93,8 @@ TEST_F(ProblemReportTest, ErrorNumbersByTheTable)
 {
     const NumberCase cases[] = {
         {"number 0 reports the context alone", 0, 0, QString(), kLead + QStringLiteral("connecting")},
-        {"number from the table", 53, 0, QString(), kLead + QStringLiteral("connecting") + kJoin
-                                                          + QStringLiteral("File not found\"")},
+        {"number from the table", 53, 0, QString(),
+         kLead + QStringLiteral("connecting") + kJoin + QStringLiteral("File not found\"")},
         {"unknown number of the pending error", 10061, 10061, QStringLiteral("Connection refused"),
          kLead + QStringLiteral("connecting") + kJoin + QStringLiteral("Connection refused (10061)\"")},
         {"unknown number, another pending error", 10061, 5, QStringLiteral("Other"),

@@ -11,22 +11,18 @@ Prompter::Answer ScriptedPrompter::MessageBox(const QString& strText, const QStr
     }
     switch (buttons) {
     case Buttons::Ok:
-    case Buttons::OkCancel:
-        return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Ok;
     case Buttons::YesNo:
-    case Buttons::YesNoDefaultNo:
-        return Answer::No;
+    case Buttons::YesNoDefaultNo: return Answer::No;
     case Buttons::YesNoCancel:
-    case Buttons::RetryCancel:
-        return Answer::Cancel;
-    case Buttons::AbortRetryIgnore:
-        return Answer::Abort;
+    case Buttons::RetryCancel: return Answer::Cancel;
+    case Buttons::AbortRetryIgnore: return Answer::Abort;
     }
     return Answer::Cancel;
 }
 
-bool ScriptedPrompter::InputText(const QString& strPrompt, const QString& strTitle, const QString&, int,
-                                 QChar, QString* pstrResult, QWidget*)
+bool ScriptedPrompter::InputText(const QString& strPrompt, const QString& strTitle, const QString&, int, QChar,
+                                 QString* pstrResult, QWidget*)
 {
     m_shown.append({Shown::Kind::Input, strPrompt, strTitle, Icon::None, Buttons::OkCancel, true});
     InputAnswer a;

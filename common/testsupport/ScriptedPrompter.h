@@ -15,7 +15,11 @@ class ScriptedPrompter : public Prompter
 public:
     struct Shown
     {
-        enum class Kind { Message, Input } kind = Kind::Message;
+        enum class Kind
+        {
+            Message,
+            Input
+        } kind = Kind::Message;
         QString text;
         QString title;
         Icon icon = Icon::None;
@@ -28,17 +32,13 @@ public:
         QString text;
     };
 
-    Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon, Buttons buttons,
-                      bool bModal = true, QWidget* pOwner = nullptr) override;
-    bool InputText(const QString& strPrompt, const QString& strTitle, const QString& strDefault,
-                   int lMaxLength, QChar chPassword, QString* pstrResult,
-                   QWidget* pOwner = nullptr) override;
+    Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon, Buttons buttons, bool bModal = true,
+                      QWidget* pOwner = nullptr) override;
+    bool InputText(const QString& strPrompt, const QString& strTitle, const QString& strDefault, int lMaxLength,
+                   QChar chPassword, QString* pstrResult, QWidget* pOwner = nullptr) override;
 
     void QueueAnswer(Answer answer) { m_answers.push_back(answer); }
-    void QueueInput(bool bConfirmed, const QString& strText = QString())
-    {
-        m_inputs.push_back({bConfirmed, strText});
-    }
+    void QueueInput(bool bConfirmed, const QString& strText = QString()) { m_inputs.push_back({bConfirmed, strText}); }
     const QList<Shown>& ShownItems() const { return m_shown; }
     // Texts of the message boxes shown, in order.
     QStringList MessageTexts() const;

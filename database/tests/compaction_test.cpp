@@ -16,8 +16,7 @@
 
 #include <cerrno>
 
-namespace
-{
+namespace {
 class DbCompaction : public ::testing::Test
 {
 protected:
@@ -29,11 +28,12 @@ protected:
         QString strTitle = QStringLiteral("Station");
         ASSERT_EQ(EnsureDatabase(place->Target("Station"), edbtMarnexv3, true, strTitle, QString()), 0);
         // Rows, then most of them deleted: the file keeps free pages.
-        ASSERT_TRUE(place->Raw("Station",
-                               QStringLiteral("CREATE TABLE data (id INTEGER PRIMARY KEY, payload BLOB);"
-                                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
-                                              "INSERT INTO data SELECT i, randomblob(3000) FROM n;"
-                                              "DELETE FROM data WHERE id % 4 <> 0;")));
+        ASSERT_TRUE(
+            place->Raw("Station",
+                       QStringLiteral("CREATE TABLE data (id INTEGER PRIMARY KEY, payload BLOB);"
+                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 400) "
+                                      "INSERT INTO data SELECT i, randomblob(3000) FROM n;"
+                                      "DELETE FROM data WHERE id % 4 <> 0;")));
         path = place->Target("Station") + QStringLiteral(".qdb");
     }
 
@@ -253,4 +253,4 @@ TEST_F(DbCompaction, NoAutomaticRepairOfABusyOrForeignFile)
     EXPECT_EQ(Digest(strForeign), baForeign);
     EXPECT_FALSE(QFile::exists(place->Folder() + QStringLiteral("/Notes-0001.BAK")));
 }
-}
+} // namespace

@@ -9,8 +9,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const QString kAllColumns =
     QStringLiteral("Description,Version,VersionSec,Type,LastAccessed,LastAccessedSoftware,LastBackup,UpgradesBlocked");
 
@@ -20,11 +19,10 @@ protected:
     QString Columns(const DbPlace& place, const QString& strName)
     {
         QStringList rows;
-        const QString strSql =
-            place.IsFile()
-                ? QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('Description')")
-                : QStringLiteral("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
-                                 "information_schema.columns WHERE table_name = 'Description'");
+        const QString strSql = place.IsFile()
+            ? QStringLiteral("SELECT group_concat(name, ',') FROM pragma_table_info('Description')")
+            : QStringLiteral("SELECT string_agg(column_name, ',' ORDER BY ordinal_position) FROM "
+                             "information_schema.columns WHERE table_name = 'Description'");
         EXPECT_TRUE(place.Raw(strName, strSql, &rows)) << rows.join(QLatin1Char('\n')).toStdString();
         return rows.value(0);
     }
@@ -65,8 +63,9 @@ TEST_P(DbEngine, NewDatabaseGetsDescriptionTableIndexAndTitleRow)
         EXPECT_EQ(lAppId, QdbFile::ApplicationId);
     } else {
         const QStringList indexes =
-            Rows(*place, "New", QStringLiteral("SELECT indexname, indexdef LIKE 'CREATE UNIQUE%' FROM pg_indexes "
-                                               "WHERE tablename = 'Description'"));
+            Rows(*place, "New",
+                 QStringLiteral("SELECT indexname, indexdef LIKE 'CREATE UNIQUE%' FROM pg_indexes "
+                                "WHERE tablename = 'Description'"));
         EXPECT_EQ(indexes, QStringList{QStringLiteral("MainDescription|t")});
     }
 
@@ -104,16 +103,19 @@ TEST_P(DbEngine, OldDescriptionTableIsUpgradedAndKeepsItsRow)
 {
     MAKE_DB_PLACE(place, GetParam());
     ASSERT_TRUE(place->MakeEmpty("Old"));
-    ASSERT_TRUE(place->Raw("Old", QStringLiteral("CREATE TABLE \"Description\" (\"Description\" varchar(200), "
-                                                 "\"Type\" integer, \"Version\" real); "
-                                                 "INSERT INTO \"Description\" VALUES ('Old Title', 12, 2.5)")));
+    ASSERT_TRUE(place->Raw("Old",
+                           QStringLiteral("CREATE TABLE \"Description\" (\"Description\" varchar(200), "
+                                          "\"Type\" integer, \"Version\" real); "
+                                          "INSERT INTO \"Description\" VALUES ('Old Title', 12, 2.5)")));
     ASSERT_EQ(Ensure(*place, "Old", edbtMarnex, QStringLiteral("Ignored")), 0);
     EXPECT_EQ(Columns(*place, "Old"),
               QStringLiteral("Description,Type,Version,VersionSec,LastAccessed,LastAccessedSoftware,LastBackup,"
                              "UpgradesBlocked"));
-    EXPECT_EQ(Rows(*place, "Old", QStringLiteral("SELECT \"Description\", \"Type\", \"VersionSec\" IS NULL, "
-                                                 "\"LastBackup\" IS NULL, count(*) OVER () FROM \"Description\"")),
-              QStringList{place->IsFile() ? QStringLiteral("Old Title|12|1|1|1") : QStringLiteral("Old Title|12|t|t|1")});
+    EXPECT_EQ(
+        Rows(*place, "Old",
+             QStringLiteral("SELECT \"Description\", \"Type\", \"VersionSec\" IS NULL, "
+                            "\"LastBackup\" IS NULL, count(*) OVER () FROM \"Description\"")),
+        QStringList{place->IsFile() ? QStringLiteral("Old Title|12|1|1|1") : QStringLiteral("Old Title|12|t|t|1")});
     int16_t iResult = -5;
     const DatabaseDescription desc = Read(*place, "Old", &iResult);
     EXPECT_EQ(iResult, 0);
@@ -147,7 +149,8 @@ TEST_P(DbEngine, HostileNameIsCreatedAndReadBackWithNothingElseAffected)
                               &strListed);
         EXPECT_EQ(strListed.trimmed(), QStringLiteral("1")) << "exactly one database with that name, nothing cut";
         place->Server()->Psql(QStringLiteral("postgres"),
-                              QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = 'postgres'"), &strListed);
+                              QStringLiteral("SELECT count(*) FROM pg_database WHERE datname = 'postgres'"),
+                              &strListed);
         EXPECT_EQ(strListed.trimmed(), QStringLiteral("1"));
     }
     EXPECT_TRUE(prompter.Boxes.isEmpty());
@@ -176,7 +179,8 @@ TEST_P(DbEngine, MissingTitleIsAskedForUnlessSilent)
         ASSERT_EQ(Ensure(*place, c.Name, edbtAlmanor, QString(), c.Silent), 0);
         EXPECT_EQ(prompter.Prompts.size(), c.PromptsExpected);
         if (c.PromptsExpected) {
-            EXPECT_EQ(prompter.Prompts.value(0), QStringLiteral("Please enter a suitable description for this database"));
+            EXPECT_EQ(prompter.Prompts.value(0),
+                      QStringLiteral("Please enter a suitable description for this database"));
         }
         EXPECT_EQ(Rows(*place, c.Name, QStringLiteral("SELECT \"Description\" FROM \"Description\"")),
                   QStringList{c.Stored});
@@ -186,7 +190,7 @@ TEST_P(DbEngine, MissingTitleIsAskedForUnlessSilent)
 TEST_P(DbEngine, TitlesAreCutTo200Characters)
 {
     MAKE_DB_PLACE(place, GetParam());
-    const QString strLong = QString(250, QChar(0x00E9));  // two bytes each in UTF-8: characters count, not bytes
+    const QString strLong = QString(250, QChar(0x00E9)); // two bytes each in UTF-8: characters count, not bytes
     ASSERT_EQ(Ensure(*place, "Long", edbtAlmanor, strLong), 0);
     int16_t iResult = -5;
     EXPECT_EQ(Read(*place, "Long", &iResult).Title, QString(200, QChar(0x00E9)));
@@ -250,13 +254,15 @@ TEST_P(DbEngine, ReadingAnswersByWhatTheDatabaseHolds)
     Read(*place, "Empty", &iResult, true);
     ASSERT_EQ(prompter.Boxes.size(), 1);
     EXPECT_EQ(prompter.Boxes[0].IconKind, Prompter::Icon::Critical);
-    EXPECT_TRUE(prompter.Boxes[0].Text.startsWith(QStringLiteral("There was no Description information in the database.")));
+    EXPECT_TRUE(
+        prompter.Boxes[0].Text.startsWith(QStringLiteral("There was no Description information in the database.")));
     EXPECT_TRUE(prompter.Boxes[0].Text.endsWith(QStringLiteral("Please contact Quendra Ltd.")));
 
     // A row without its Type column fails the read with the error's number.
     ASSERT_TRUE(place->MakeEmpty("NoType"));
-    ASSERT_TRUE(place->Raw("NoType", QStringLiteral("CREATE TABLE \"Description\" (\"Description\" varchar(200)); "
-                                                    "INSERT INTO \"Description\" VALUES ('t')")));
+    ASSERT_TRUE(place->Raw("NoType",
+                           QStringLiteral("CREATE TABLE \"Description\" (\"Description\" varchar(200)); "
+                                          "INSERT INTO \"Description\" VALUES ('t')")));
     Read(*place, "NoType", &iResult);
     EXPECT_GT(iResult, 0);
 }
@@ -267,24 +273,26 @@ TEST_P(DbEngine, ColumnsFilledByOtherProgramsAreRead)
     struct Case
     {
         const char* Name;
-        const char* Values;  // LastAccessed, LastAccessedSoftware, LastBackup, VersionSec, UpgradesBlocked
+        const char* Values; // LastAccessed, LastAccessedSoftware, LastBackup, VersionSec, UpgradesBlocked
         double LastAccessed;
         const char* Software;
         float VersionSec;
         bool Blocked;
     };
     const Case cases[] = {
-        {"Full", "'2024-03-05T10:20:30', 'Marnex 3', '2024-03-01', 1.25, 1", 45356.43090277778, "Marnex 3", 1.25f, true},
+        {"Full", "'2024-03-05T10:20:30', 'Marnex 3', '2024-03-01', 1.25, 1", 45356.43090277778, "Marnex 3", 1.25f,
+         true},
         {"NotADate", "'soon', NULL, NULL, NULL, 0", 0, "", 0, false},
         {"AllEmpty", "NULL, NULL, NULL, NULL, NULL", 0, "", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ASSERT_EQ(Ensure(*place, c.Name, edbtAlmanor, QStringLiteral("Filled")), 0);
-        ASSERT_TRUE(place->Raw(c.Name, QStringLiteral("UPDATE \"Description\" SET (\"LastAccessed\", "
-                                                      "\"LastAccessedSoftware\", \"LastBackup\", \"VersionSec\", "
-                                                      "\"UpgradesBlocked\") = (%1)")
-                                           .arg(QString::fromLatin1(c.Values))));
+        ASSERT_TRUE(place->Raw(c.Name,
+                               QStringLiteral("UPDATE \"Description\" SET (\"LastAccessed\", "
+                                              "\"LastAccessedSoftware\", \"LastBackup\", \"VersionSec\", "
+                                              "\"UpgradesBlocked\") = (%1)")
+                                   .arg(QString::fromLatin1(c.Values))));
         int16_t iResult = -5;
         const DatabaseDescription desc = Read(*place, c.Name, &iResult);
         ASSERT_EQ(iResult, 0);
@@ -325,9 +333,9 @@ TEST_P(DbEngine, CountDatabasesCountsOneTypeAndStopsAtTheLimit)
         } else {
             const QString strSuffix = place->IsFile() ? QStringLiteral(".qdb") : QString();
             const QStringList names = c.Type == edbtOskeldv3
-                                          ? QStringList{place->Name("CountOther") + strSuffix}
-                                          : QStringList{place->Name("CountA") + strSuffix, place->Name("CountB") + strSuffix,
-                                                        place->Name("CountC") + strSuffix};
+                ? QStringList{place->Name("CountOther") + strSuffix}
+                : QStringList{place->Name("CountA") + strSuffix, place->Name("CountB") + strSuffix,
+                              place->Name("CountC") + strSuffix};
             EXPECT_TRUE(names.contains(strFirst)) << strFirst.toStdString();
         }
     }
@@ -355,10 +363,11 @@ TEST_P(DbEngine, SilentModeIsHonouredInEveryReport)
     if (!place->IsFile()) {
         QString strCount;
         place->Server()->Psql(QStringLiteral("postgres"),
-                              QStringLiteral("SELECT count(*) FROM pg_database WHERE datname LIKE '%nnnnnnnnnn%'"), &strCount);
+                              QStringLiteral("SELECT count(*) FROM pg_database WHERE datname LIKE '%nnnnnnnnnn%'"),
+                              &strCount);
         EXPECT_EQ(strCount.trimmed(), QStringLiteral("0")) << "a name the server would cut is not created cut";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DbEngine, ::testing::Values(DbKind::File, DbKind::Server), DbKindName);
-}
+} // namespace

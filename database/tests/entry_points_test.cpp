@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 const QString kClassKey = QStringLiteral("SOFTWARE\\Classes\\CLSID\\{5465A272-6FA5-4A16-9F3D-6D301F2834B9}");
 
 TEST(DbEntryPoints, RegistrationRecordsEveryClassAndUnregistrationRemovesIt)
@@ -21,8 +20,9 @@ TEST(DbEntryPoints, RegistrationRecordsEveryClassAndUnregistrationRemovesIt)
     EXPECT_FALSE(store.ReadString(RegistryHive::Machine, kClassKey, QStringLiteral("InprocServer32"))
                      .value_or(QString())
                      .isEmpty());
-    EXPECT_EQ(store.ReadString(RegistryHive::Machine, QStringLiteral("software\\classes\\qdDb1.cDBInfo"),
-                               QStringLiteral("CLSID"))
+    EXPECT_EQ(store
+                  .ReadString(RegistryHive::Machine, QStringLiteral("software\\classes\\qdDb1.cDBInfo"),
+                              QStringLiteral("CLSID"))
                   .value_or(QString()),
               QStringLiteral("{5465A272-6FA5-4A16-9F3D-6D301F2834B9}"));
     EXPECT_EQ(DllRegisterServer(), DbServerResult::Ok) << "registering twice is harmless";
@@ -68,11 +68,11 @@ TEST(DbEntryPoints, SharedLibraryShowsOnlyThePublicFace)
         GTEST_SKIP() << strWhy.toStdString();
     const QStringList publicFace = {QStringLiteral("DllRegisterServer"), QStringLiteral("DllUnregisterServer"),
                                     QStringLiteral("DllGetClassObject"), QStringLiteral("DllCanUnloadNow"),
-                                    QStringLiteral("cDBInfo::"), QStringLiteral("cDbClassFactory::"),
+                                    QStringLiteral("cDBInfo::"),         QStringLiteral("cDbClassFactory::"),
                                     QStringLiteral("DbFileLock::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)
         EXPECT_TRUE(IsPublicSymbol(strSymbol, publicFace)) << strSymbol.toStdString();
 }
 #endif
-}
+} // namespace

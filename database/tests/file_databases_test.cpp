@@ -17,8 +17,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 class DbFileDatabases : public ::testing::Test
 {
 protected:
@@ -98,8 +97,9 @@ TEST_F(DbFileDatabases, AForeignFileIsNeverTakenForADatabaseNorOverwritten)
     {
         // An SQLite file of some other program (another application id).
         ASSERT_TRUE(place->MakeEmpty("Other"));
-        ASSERT_TRUE(place->Raw("Other", QStringLiteral("PRAGMA application_id = 42; CREATE TABLE \"Description\" "
-                                                       "(\"Description\" text, \"Type\" integer)")));
+        ASSERT_TRUE(place->Raw("Other",
+                               QStringLiteral("PRAGMA application_id = 42; CREATE TABLE \"Description\" "
+                                              "(\"Description\" text, \"Type\" integer)")));
         QFile f(place->Target("Other") + ".qdb");
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         baOtherSqlite = f.readAll();
@@ -149,7 +149,8 @@ TEST_F(DbFileDatabases, AnOpenDatabaseHoldsItsUseLock)
 // (its "reserved" byte) on the file probe is open on.
 bool EngineWriteLockHeld(int probe)
 {
-    struct flock fl {};
+    struct flock fl
+    { };
     fl.l_type = F_WRLCK;
     fl.l_whence = SEEK_SET;
     fl.l_start = 0x40000001;
@@ -170,12 +171,15 @@ TEST_F(DbFileDatabases, LibraryCallsLeaveTheEngineLocksOfAnotherConnectionAlone)
     ASSERT_TRUE(hostLock.Acquire(strPath, DbFileLock::Mode::Shared));
     sqlite3* host = nullptr;
     ASSERT_EQ(sqlite3_open_v2(baPath.constData(), &host, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(host, "BEGIN IMMEDIATE; UPDATE Description SET LastBackup = 'now'", nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(host, "BEGIN IMMEDIATE; UPDATE Description SET LastBackup = 'now'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
     const int probe = ::open(baPath.constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(probe, 0);
     ASSERT_TRUE(EngineWriteLockHeld(probe));
-    const auto openDescriptors = [] { return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size(); };
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size();
+    };
     const qsizetype lBefore = openDescriptors();
 
     for (int i = 0; i < 20; ++i) {
@@ -199,7 +203,8 @@ TEST_F(DbFileDatabases, LibraryCallsLeaveTheEngineLocksOfAnotherConnectionAlone)
 
 TEST_F(DbFileDatabases, NamesThatCannotBeFileNamesAreRefused)
 {
-    for (const QString& strName : {QStringLiteral("back\\slash"), QStringLiteral("tab\there"), QStringLiteral("a..b")}) {
+    for (const QString& strName :
+         {QStringLiteral("back\\slash"), QStringLiteral("tab\there"), QStringLiteral("a..b")}) {
         SCOPED_TRACE(strName.toStdString());
         prompter.Boxes.clear();
         QString strTitle = QStringLiteral("x");
@@ -209,4 +214,4 @@ TEST_F(DbFileDatabases, NamesThatCannotBeFileNamesAreRefused)
         EXPECT_FALSE(QFile::exists(place->Folder() + "/" + strName + ".qdb"));
     }
 }
-}
+} // namespace

@@ -9,15 +9,15 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(DbServerDatabases, UnreachableServerIsAnErrorThatCreatesNothingAndShowsNoSettings)
 {
     RecordingPrompter prompter;
     DebugLogCapture log;
     const QStringList connects = {
-        QStringLiteral("host=/nonexistent-qddb-socket port=5999 user=someone password=Secret-Pass-77 connect_timeout=3"),
-        QStringLiteral("host='/nonexistent-qddb-socket password=Secret-Pass-77"),  // not even readable
+        QStringLiteral(
+            "host=/nonexistent-qddb-socket port=5999 user=someone password=Secret-Pass-77 connect_timeout=3"),
+        QStringLiteral("host='/nonexistent-qddb-socket password=Secret-Pass-77"), // not even readable
         QStringLiteral("postgresql://someone:Secret-Pass-77@/db?host=/nonexistent-qddb-socket&connect_timeout=3"),
         // Settings libpq quotes back in its reason (no name look-up needed for either).
         QStringLiteral("hostaddr=Secret-Addr-77 user=someone password=Secret-Pass-77"),
@@ -65,7 +65,8 @@ TEST(DbServerDatabases, ALoginTheServerRefusesShowsNoSettings)
     const QString strShown = prompter.AllTexts().join(QLatin1Char('\n')) + log.Text();
     EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-User-77"))) << strShown.toStdString();
     EXPECT_FALSE(strShown.contains(QStringLiteral("Secret-Pass-77")));
-    EXPECT_FALSE(strShown.contains(server->ConnectString().section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0)));
+    EXPECT_FALSE(
+        strShown.contains(server->ConnectString().section(QLatin1Char('='), 1).section(QLatin1Char(' '), 0, 0)));
 }
 
 TEST(DbServerDatabases, SystemDatabasesAndNamesWithADollarAreNotCounted)
@@ -97,9 +98,10 @@ TEST(DbServerDatabases, TheCallersDatabaseSettingIsNotWhereDatabasesAreMade)
     QString strTitle = QStringLiteral("Named");
     ASSERT_EQ(EnsureDatabase(place->Name("Named"), edbtAlmanor, true, strTitle, strConnect), 0);
     QString strOut;
-    ASSERT_TRUE(place->Server()->Psql(QStringLiteral("template1"), QStringLiteral("SELECT to_regclass('\"Description\"') IS NULL"),
-                                      &strOut));
-    EXPECT_EQ(strOut.trimmed(), QStringLiteral("t")) << "the named database of the string is only where the catalog is asked";
+    ASSERT_TRUE(place->Server()->Psql(QStringLiteral("template1"),
+                                      QStringLiteral("SELECT to_regclass('\"Description\"') IS NULL"), &strOut));
+    EXPECT_EQ(strOut.trimmed(), QStringLiteral("t"))
+        << "the named database of the string is only where the catalog is asked";
     DatabaseDescription desc;
     ASSERT_EQ(ReadDatabaseDescription(place->Name("Named"), desc, false, strConnect), 0);
     EXPECT_EQ(desc.Title, QStringLiteral("Named"));
@@ -111,8 +113,9 @@ TEST(DbServerDatabases, ADatabaseInTheCatalogThatCannotBeOpenedIsAnErrorNotACrea
     RecordingPrompter prompter;
     MAKE_DB_PLACE(place, DbKind::Server);
     ASSERT_TRUE(place->MakeEmpty("Closed"));
-    ASSERT_TRUE(place->Server()->Psql(QStringLiteral("postgres"),
-                                      QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(place->Name("Closed"))));
+    ASSERT_TRUE(place->Server()->Psql(
+        QStringLiteral("postgres"),
+        QStringLiteral("ALTER DATABASE \"%1\" ALLOW_CONNECTIONS false").arg(place->Name("Closed"))));
     QString strTitle = QStringLiteral("t");
     EXPECT_NE(EnsureDatabase(place->Name("Closed"), edbtAlmanor, false, strTitle, place->Connect()), 0);
     ASSERT_EQ(prompter.Boxes.size(), 1);
@@ -120,4 +123,4 @@ TEST(DbServerDatabases, ADatabaseInTheCatalogThatCannotBeOpenedIsAnErrorNotACrea
     DatabaseDescription desc;
     EXPECT_EQ(ReadDatabaseDescription(place->Name("Closed"), desc, false, place->Connect()), -1);
 }
-}
+} // namespace

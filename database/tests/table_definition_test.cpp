@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 TEST(DbTableDefinitionRecord, AppendsRefuseWhatTheRecordCannotHold)
 {
     TableDefinition def;
@@ -58,12 +57,12 @@ protected:
     }
     QString Columns(const DbPlace& place, const QString& strName, const QString& strTable)
     {
-        const QString strSql =
-            place.IsFile()
-                ? QStringLiteral("SELECT group_concat(name || ':' || \"notnull\", ',') FROM pragma_table_info('%1')").arg(strTable)
-                : QStringLiteral("SELECT string_agg(column_name || ':' || CASE is_nullable WHEN 'NO' THEN 1 ELSE 0 END, "
-                                 "',' ORDER BY ordinal_position) FROM information_schema.columns WHERE table_name = '%1'")
-                      .arg(strTable);
+        const QString strSql = place.IsFile()
+            ? QStringLiteral("SELECT group_concat(name || ':' || \"notnull\", ',') FROM pragma_table_info('%1')")
+                  .arg(strTable)
+            : QStringLiteral("SELECT string_agg(column_name || ':' || CASE is_nullable WHEN 'NO' THEN 1 ELSE 0 END, "
+                             "',' ORDER BY ordinal_position) FROM information_schema.columns WHERE table_name = '%1'")
+                  .arg(strTable);
         return Rows(place, strName, strSql).value(0);
     }
     RecordingPrompter prompter;
@@ -126,15 +125,15 @@ TEST_P(DbTableUpdate, CreatesWhatIsMissingAndChangesNothingThatExists)
     // the row keeps its values, new nullable columns are empty in it and new
     // NOT NULL ones take their type's zero.
     ASSERT_EQ(UpdateTableFromDefinition(conn.get(), Stations(true), place->IsFile()), 0);
-    EXPECT_EQ(Columns(*place, "Tables", "Stations"),
-              QStringLiteral("Id:1,Name:0,Active:1,Region:0,Power:1,Relay:1"));
-    EXPECT_EQ(Rows(*place, "Tables",
-                   QStringLiteral("SELECT \"Id\", \"Name\", \"Region\" IS NULL, \"Power\" = 0, \"Relay\" FROM \"Stations\"")),
-              QStringList{place->IsFile() ? QStringLiteral("1|North|1|1|0") : QStringLiteral("1|North|t|t|f")});
+    EXPECT_EQ(Columns(*place, "Tables", "Stations"), QStringLiteral("Id:1,Name:0,Active:1,Region:0,Power:1,Relay:1"));
+    EXPECT_EQ(
+        Rows(*place, "Tables",
+             QStringLiteral("SELECT \"Id\", \"Name\", \"Region\" IS NULL, \"Power\" = 0, \"Relay\" FROM \"Stations\"")),
+        QStringList{place->IsFile() ? QStringLiteral("1|North|1|1|0") : QStringLiteral("1|North|t|t|f")});
     const QString strIndexSql = place->IsFile()
-                                    ? QStringLiteral("SELECT name FROM pragma_index_list('Stations') ORDER BY name")
-                                    : QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'Stations' "
-                                                     "ORDER BY indexname");
+        ? QStringLiteral("SELECT name FROM pragma_index_list('Stations') ORDER BY name")
+        : QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'Stations' "
+                         "ORDER BY indexname");
     QStringList indexes = Rows(*place, "Tables", strIndexSql);
     EXPECT_TRUE(indexes.contains(QStringLiteral("ByName")));
     EXPECT_TRUE(indexes.contains(QStringLiteral("ByRegion")));
@@ -154,7 +153,7 @@ TEST_P(DbTableUpdate, AFailingStepChangesNothingAndIsReported)
     ASSERT_TRUE(conn);
     ASSERT_EQ(UpdateTableFromDefinition(conn.get(), Stations(false), place->IsFile()), 0);
     TableDefinition broken = Stations(true);
-    broken.FieldTypes[4] = 9999;  // Power: a type number no engine knows
+    broken.FieldTypes[4] = 9999; // Power: a type number no engine knows
 
     EXPECT_NE(UpdateTableFromDefinition(conn.get(), broken, place->IsFile(), true), 0);
     EXPECT_TRUE(prompter.Boxes.isEmpty()) << "silent";
@@ -208,12 +207,13 @@ TEST_P(DbTableUpdate, AutoIncrementFirstColumnCountsUp)
     AddIndexDefinition(def, QStringLiteral("PrimaryKey"), {QStringLiteral("Id")});
     ASSERT_EQ(UpdateTableFromDefinition(conn.get(), def, place->IsFile()), 0);
     ASSERT_EQ(UpdateTableFromDefinition(conn.get(), def, place->IsFile()), 0) << "the key is found again";
-    ASSERT_TRUE(place->Raw("Auto", QStringLiteral("INSERT INTO \"Log\" (\"Text\") VALUES ('a'); "
-                                                  "INSERT INTO \"Log\" (\"Text\") VALUES ('b')")));
+    ASSERT_TRUE(place->Raw("Auto",
+                           QStringLiteral("INSERT INTO \"Log\" (\"Text\") VALUES ('a'); "
+                                          "INSERT INTO \"Log\" (\"Text\") VALUES ('b')")));
     EXPECT_EQ(Rows(*place, "Auto", QStringLiteral("SELECT \"Id\", \"Text\" FROM \"Log\" ORDER BY \"Id\"")),
               (QStringList{"1|a", "2|b"}));
     EXPECT_TRUE(prompter.Boxes.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DbTableUpdate, ::testing::Values(DbKind::File, DbKind::Server), DbKindName);
-}
+} // namespace

@@ -7,6 +7,4 @@ void HardwareManagerStandIn::Load()
     WriteDebug(QStringLiteral("Hardware manager: not part of this build; hardware cards are not opened"));
 }
 
-void HardwareManagerStandIn::Unload()
-{
-}
+void HardwareManagerStandIn::Unload() { }

@@ -42,9 +42,18 @@ void NetworkWindowAdapter::ShowMainLog()
     pBox->verticalScrollBar()->setValue(pBox->verticalScrollBar()->maximum());
 }
 
-bool NetworkWindowAdapter::HasMaster() const { return m_pWindow->HasMaster(); }
-bool NetworkWindowAdapter::LoadSettings() { return m_pWindow->LoadSettings(); }
-bool NetworkWindowAdapter::InitialiseNetworkSockets() { return m_pWindow->InitialiseNetworkSockets(); }
+bool NetworkWindowAdapter::HasMaster() const
+{
+    return m_pWindow->HasMaster();
+}
+bool NetworkWindowAdapter::LoadSettings()
+{
+    return m_pWindow->LoadSettings();
+}
+bool NetworkWindowAdapter::InitialiseNetworkSockets()
+{
+    return m_pWindow->InitialiseNetworkSockets();
+}
 
 MasterLinkState NetworkWindowAdapter::LinkState() const
 {
@@ -58,7 +67,10 @@ MasterLinkState NetworkWindowAdapter::LinkState() const
     return state;
 }
 
-int NetworkWindowAdapter::NumberSlavesConnected() const { return m_pWindow->GetNumberSlavesConnected(); }
+int NetworkWindowAdapter::NumberSlavesConnected() const
+{
+    return m_pWindow->GetNumberSlavesConnected();
+}
 int NetworkWindowAdapter::NumberSplitsConnected(bool IncludeOwn) const
 {
     return m_pWindow->GetNumberSplitsConnected(IncludeOwn);

@@ -50,7 +50,7 @@ namespace {
 
 // The kernel's receive time stamps of the peers' sockets are on this clock.
 using Clock = std::chrono::system_clock;
-const char *const kBreak = "2026-12-14T10:00:00";
+const char* const kBreak = "2026-12-14T10:00:00";
 
 // One plain socket with the lines read from it. Its data carries the time
 // the kernel received it (SO_TIMESTAMPNS), so when a line arrived does not
@@ -61,7 +61,7 @@ struct Peer
     std::string Buffer;
     Clock::time_point Arrived; // of the data read last
 
-    void Send(const std::string &line) const
+    void Send(const std::string& line) const
     {
         const std::string data = line + "\r\n";
         size_t done = 0;
@@ -74,7 +74,7 @@ struct Peer
     }
     // Reads what is there; true when a line starting with prefix arrived
     // (the lines up to and including it are consumed).
-    bool ReadUntil(const char *prefix, bool read = true)
+    bool ReadUntil(const char* prefix, bool read = true)
     {
         char chunk[65536];
         ssize_t n = 0;
@@ -88,7 +88,7 @@ struct Peer
             message.msg_controllen = sizeof control;
             n = ::recvmsg(Fd, &message, MSG_DONTWAIT);
             Arrived = Clock::now();
-            for (cmsghdr *c = CMSG_FIRSTHDR(&message); n > 0 && c; c = CMSG_NXTHDR(&message, c)) {
+            for (cmsghdr* c = CMSG_FIRSTHDR(&message); n > 0 && c; c = CMSG_NXTHDR(&message, c)) {
                 if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS) {
                     timespec stamp{};
                     std::memcpy(&stamp, CMSG_DATA(c), sizeof stamp);
@@ -123,7 +123,7 @@ int ConnectTo(uint16_t port)
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
     }
@@ -147,7 +147,7 @@ int ConnectTo(uint16_t port)
 class AllLines
 {
 public:
-    AllLines(const std::vector<Peer *> &peers, const char *prefix)
+    AllLines(const std::vector<Peer*>& peers, const char* prefix)
         : mPeers(peers), mPrefix(prefix), mDone(peers.size(), 0), mEpoll(::epoll_create1(0))
     {
         for (size_t i = 0; i < peers.size(); ++i) {
@@ -164,12 +164,12 @@ public:
         }
     }
     ~AllLines() { ::close(mEpoll); }
-    AllLines(const AllLines &) = delete;
-    AllLines &operator=(const AllLines &) = delete;
+    AllLines(const AllLines&) = delete;
+    AllLines& operator=(const AllLines&) = delete;
 
     // False after timeoutMs. Sets *last to the time the last one received
     // its line (timed: set up before the clock started).
-    bool Wait(int timeoutMs, Clock::time_point *last, bool timed = false)
+    bool Wait(int timeoutMs, Clock::time_point* last, bool timed = false)
     {
         const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
         if (last)
@@ -203,19 +203,17 @@ public:
     }
 
 private:
-    std::vector<Peer *> mPeers;
-    const char *mPrefix;
+    std::vector<Peer*> mPeers;
+    const char* mPrefix;
     std::vector<char> mDone;
     int mEpoll;
     size_t mWaiting = 0;
 };
 
-bool WaitAll(const std::vector<Peer *> &peers, const char *prefix, int timeoutMs)
+bool WaitAll(const std::vector<Peer*>& peers, const char* prefix, int timeoutMs)
 {
     return AllLines(peers, prefix).Wait(timeoutMs, nullptr);
 }
-
-
 
 struct Figures
 {
@@ -234,7 +232,7 @@ double Percentile(std::vector<double> values, double p)
 }
 
 // The higher master's and the splits' side of one run.
-void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures *figures)
+void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures* figures)
 {
     Peer master;
     master.Fd = ::accept(listenFd, nullptr, nullptr);
@@ -243,7 +241,7 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
     ::setsockopt(master.Fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
 
     std::vector<Peer> peers(static_cast<size_t>(splits));
-    std::vector<Peer *> all;
+    std::vector<Peer*> all;
     for (int i = 0; i < splits; ++i) {
         peers[size_t(i)].Fd = ConnectTo(splitPort);
         char handshake[160];
@@ -257,7 +255,7 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
         figures->Ok = false;
         return;
     }
-    for (Peer &peer : peers)
+    for (Peer& peer : peers)
         peer.Send(std::string("SET LOG BLS,") + kBreak + "|30|32|-1");
 
     const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
@@ -267,7 +265,7 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
         master.Send(std::string("LOG CUE ") + kBreak);
         pause(20 + splits / 5);
         // The splits' cue traffic and the master's status report are not timed.
-        for (Peer &peer : peers)
+        for (Peer& peer : peers)
             peer.ReadUntil("\x01");
         master.ReadUntil("\x01");
 
@@ -286,10 +284,10 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
             peers[size_t(i)].Send(std::string("LOG PLAYED ") + kBreak);
             peers[size_t(i)].Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
         }
-        Peer &lastSplit = peers.back();
+        Peer& lastSplit = peers.back();
         lastSplit.Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
         lastSplit.Send(std::string("LOG PLAYED ") + kBreak);
-        std::vector<Peer *> upper{&master};
+        std::vector<Peer*> upper{&master};
         if (!WaitAll(upper, "LOG PLAYED ", 10000)) {
             std::fprintf(stderr, "round %d: the master got no LOG PLAYED\n", round);
             figures->Ok = false;
@@ -310,7 +308,7 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures 
             figures->ReportUs.push_back(std::chrono::duration<double, std::micro>(complete - sent).count());
         }
     }
-    for (Peer &peer : peers)
+    for (Peer& peer : peers)
         ::close(peer.Fd);
     ::close(master.Fd);
 }
@@ -324,16 +322,16 @@ void Baseline(int splits, int rounds)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listenFd, splits + 1);
     socklen_t length = sizeof address;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
 
     std::vector<Peer> clients(static_cast<size_t>(splits));
     std::vector<int> servers;
-    std::vector<Peer *> all;
+    std::vector<Peer*> all;
     const int one = 1;
-    for (Peer &client : clients) {
+    for (Peer& client : clients) {
         client.Fd = ConnectTo(ntohs(address.sin_port));
         const int server = ::accept(listenFd, nullptr, nullptr);
         ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -351,7 +349,7 @@ void Baseline(int splits, int rounds)
         if (round >= 5)
             times.push_back(std::chrono::duration<double, std::micro>(last - start).count());
     }
-    for (Peer &client : clients)
+    for (Peer& client : clients)
         ::close(client.Fd);
     for (int server : servers)
         ::close(server);
@@ -366,15 +364,15 @@ bool RunWith(int splits, int rounds)
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listenFd, 4);
     socklen_t length = sizeof address;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
     const uint16_t masterPort = ntohs(address.sin_port);
 
     cSettings settings;
     settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
-    cNetworkControl &control = *settings.NetworkControl;
+    cNetworkControl& control = *settings.NetworkControl;
     control.MasterMode = mmNetworkMaster;
     control.MasterAddress = QStringLiteral("127.0.0.1:%1").arg(masterPort);
     control.AllowSlaveConnections = true;
@@ -390,7 +388,7 @@ bool RunWith(int splits, int rounds)
     services.Settings = &splitsSettings;
     cSplits collection(services);
     cSplitsNetworkAdapter view(collection);
-    view.SetComLogFileWriter([](const QString &) {});
+    view.SetComLogFileWriter([](const QString&) {});
     cSplitsMembershipAdapter membership(collection);
     network.SetSplits(&view, &membership);
     const SerialDate day = qdDateFunctions.TextToSerialDate(QString::fromLatin1(kBreak));
@@ -418,16 +416,17 @@ bool RunWith(int splits, int rounds)
         std::printf("%4d splits: FAILED\n", splits);
         return false;
     }
-    std::printf("%4d splits, %zu rounds: fan-out median %8.1f us  p99 %8.1f us | report median %8.1f us  p99 %8.1f us\n",
-                splits, figures.FanOutUs.size(), Percentile(figures.FanOutUs, 0.5), Percentile(figures.FanOutUs, 0.99),
-                Percentile(figures.ReportUs, 0.5), Percentile(figures.ReportUs, 0.99));
+    std::printf(
+        "%4d splits, %zu rounds: fan-out median %8.1f us  p99 %8.1f us | report median %8.1f us  p99 %8.1f us\n",
+        splits, figures.FanOutUs.size(), Percentile(figures.FanOutUs, 0.5), Percentile(figures.FanOutUs, 0.99),
+        Percentile(figures.ReportUs, 0.5), Percentile(figures.ReportUs, 0.99));
     std::fflush(stdout);
     return true;
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // The debug log and the profile files go to a folder of this run only.
     QTemporaryDir home;

@@ -2,14 +2,14 @@
 #include "SimDioDriver.h"
 
 namespace {
-std::shared_ptr<DioDriver> &Installed()
+std::shared_ptr<DioDriver>& Installed()
 {
     static std::shared_ptr<DioDriver> driver;
     return driver;
 }
 } // namespace
 
-DioDriver &CurrentDioDriver()
+DioDriver& CurrentDioDriver()
 {
     if (!Installed())
         Installed() = std::make_shared<SimDioDriver>();

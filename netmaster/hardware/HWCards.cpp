@@ -2,4 +2,4 @@
 #include "IHardware3Callback.h"
 
 std::array<HWCard, kHardwareCards + 1> gHWCards;
-IHardware3Callback *gHWCallback = nullptr;
+IHardware3Callback* gHWCallback = nullptr;

@@ -16,7 +16,8 @@
 #include <cstdint>
 
 // Type of a card (HWCard::Type).
-enum enHardwareCardType : int32_t {
+enum enHardwareCardType : int32_t
+{
     hctDisabled = 0,        // not in use
     hctRS232Controller = 3, // RS232 line controller; Reference is the COM port number
     hctAdvantech = 4,       // Advantech digital I/O card; Reference is the driver's device number
@@ -24,7 +25,8 @@ enum enHardwareCardType : int32_t {
 };
 
 // The value given to a line by SetHardware.
-enum enHardwareLineValue : int32_t {
+enum enHardwareLineValue : int32_t
+{
     hlvOff = 0,
     hlvOn = 1,
     hlvFlash = 2, // on, flashing
@@ -32,7 +34,8 @@ enum enHardwareLineValue : int32_t {
 };
 
 // The action code of a line (HWLine::Action).
-enum enHardwareAction : int32_t {
+enum enHardwareAction : int32_t
+{
     haNotAssigned = 0,
     haICTrigger = 1,
     haICDisplay = 2,
@@ -56,7 +59,8 @@ enum enHardwareAction : int32_t {
 };
 
 // Direction of a line (HWLine::Type).
-enum enHardwareLineType : int32_t {
+enum enHardwareLineType : int32_t
+{
     hltNotInUse = 0,
     hltInput = 1,
     hltOutput = 2,
@@ -70,18 +74,18 @@ constexpr int16_t kHardwareTrue = -1; // a set State, PrevState, ActiveLow or Fl
 
 struct HWLine
 {
-    int32_t Type = hltNotInUse;  // enHardwareLineType
-    int16_t State = 0;           // logical state after ActiveLow: -1 on, 0 off
-    int16_t PrevState = 0;       // State as the poll last saw it
-    int16_t ActiveLow = 0;       // -1: the electrical bit is inverted
-    int16_t Flash = 0;           // -1: an output that is on flashes
+    int32_t Type = hltNotInUse; // enHardwareLineType
+    int16_t State = 0;          // logical state after ActiveLow: -1 on, 0 off
+    int16_t PrevState = 0;      // State as the poll last saw it
+    int16_t ActiveLow = 0;      // -1: the electrical bit is inverted
+    int16_t Flash = 0;          // -1: an output that is on flashes
     // When a pulsed output goes off, in milliseconds of HardwareMonotonicMs()
     // (HardwareClock.h); 0 or less means no pulse. A monotonic clock, so that
     // setting the computer's clock neither stretches nor cuts a pulse.
     int64_t PulseEnd = 0;
     QString Description;
-    int32_t Colour = 0;          // kept with the line, not used otherwise
-    int32_t Action = haNotAssigned; // enHardwareAction
+    int32_t Colour = 0;                  // kept with the line, not used otherwise
+    int32_t Action = haNotAssigned;      // enHardwareAction
     std::array<int32_t, 5> ActionData{}; // [1..4]
     std::array<QString, 5> StringData;   // [1..4]
 };
@@ -95,21 +99,25 @@ struct HWCard
     int32_t DeviceHandle = 0; // Advantech driver handle while open, else 0; not stored
     int16_t BoardID = 0;      // Advantech board id read when the device is opened; not stored
     std::array<HWLine, kHardwareLinesPerCard + 1> Lines; // [1..100]
-    int16_t TotalLines = 0; // lines 1 to TotalLines are in use (at most 100)
-    int16_t Inputs = 0;     // on Advantech and joystick cards the first Inputs lines
-    int16_t PovLines = 0;   // joystick point-of-view lines (0 or 4), after the buttons
-    int16_t Outputs = 0;    // at most 8 * kHardwareOutputBytes
+    int16_t TotalLines = 0;                              // lines 1 to TotalLines are in use (at most 100)
+    int16_t Inputs = 0;                                  // on Advantech and joystick cards the first Inputs lines
+    int16_t PovLines = 0;                                // joystick point-of-view lines (0 or 4), after the buttons
+    int16_t Outputs = 0;                                 // at most 8 * kHardwareOutputBytes
 };
 
 // The three cards, [1..3]; starts as three disabled cards without lines.
 extern std::array<HWCard, kHardwareCards + 1> gHWCards;
 
 // Global line number <-> card and line. Card 0 means the number is outside 1 to 300.
-inline int32_t HardwareLineNumber(int card, int line) { return (card - 1) * kHardwareLinesPerCard + line; }
+inline int32_t HardwareLineNumber(int card, int line)
+{
+    return (card - 1) * kHardwareLinesPerCard + line;
+}
 inline int HardwareCardOf(int32_t hardwareNo)
 {
     return (hardwareNo < 1 || hardwareNo > kHardwareCards * kHardwareLinesPerCard)
-        ? 0 : (hardwareNo - 1) / kHardwareLinesPerCard + 1;
+        ? 0
+        : (hardwareNo - 1) / kHardwareLinesPerCard + 1;
 }
 inline int HardwareLineOf(int32_t hardwareNo)
 {

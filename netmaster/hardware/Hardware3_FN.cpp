@@ -28,7 +28,7 @@ QString BoolText(bool value)
 class ProfileStore
 {
 public:
-    int32_t ReadLong(const QString &key, const QString &name, int32_t defaultValue) const
+    int32_t ReadLong(const QString& key, const QString& name, int32_t defaultValue) const
     {
         const std::optional<QString> raw = m_Store.ReadString(RegistryHive::Machine, key, name);
         if (!raw)
@@ -43,24 +43,24 @@ public:
         return *value;
     }
 
-    QString ReadString(const QString &key, const QString &name) const
+    QString ReadString(const QString& key, const QString& name) const
     {
         return m_Store.ReadString(RegistryHive::Machine, key, name).value_or(QString());
     }
 
-    void WriteLong(const QString &key, const QString &name, int32_t value)
+    void WriteLong(const QString& key, const QString& name, int32_t value)
     {
         if (!m_Store.WriteLong(RegistryHive::Machine, key, name, value))
             Failed(key, name);
     }
 
-    void WriteString(const QString &key, const QString &name, const QString &value)
+    void WriteString(const QString& key, const QString& name, const QString& value)
     {
         if (!m_Store.WriteString(RegistryHive::Machine, key, name, value))
             Failed(key, name);
     }
 
-    void DeleteKey(const QString &key)
+    void DeleteKey(const QString& key)
     {
         if (!m_Store.DeleteKey(RegistryHive::Machine, key))
             Failed(key, QStringLiteral("(key)"));
@@ -69,7 +69,7 @@ public:
     bool AllWritten() const { return m_AllWritten; }
 
 private:
-    void Failed(const QString &key, const QString &name)
+    void Failed(const QString& key, const QString& name)
     {
         m_AllWritten = false;
         WriteDebug(QStringLiteral("Hardware setting %1\\%2 could not be written").arg(key, name));
@@ -79,12 +79,12 @@ private:
     bool m_AllWritten = true;
 };
 
-QString CardKey(const QString &key, int card)
+QString CardKey(const QString& key, int card)
 {
     return key + QStringLiteral("\\Card") + QString::number(card);
 }
 
-QString LineKey(const QString &cardKey, int line)
+QString LineKey(const QString& cardKey, int line)
 {
     return cardKey + QStringLiteral("\\Line") + QString::number(line);
 }
@@ -99,7 +99,7 @@ bool DefaultActiveLow(int32_t cardType)
     return cardType == hctAdvantech;
 }
 
-void ClearLine(HWLine &line)
+void ClearLine(HWLine& line)
 {
     line.Type = hltNotInUse;
     line.ActiveLow = 0;
@@ -114,7 +114,7 @@ void ClearLine(HWLine &line)
 
 // Keeps the counts inside the line table (100 lines) and the output
 // bookkeeping (kHardwareOutputBytes bytes).
-void BoundLineCounts(HWCard &card)
+void BoundLineCounts(HWCard& card)
 {
     card.Inputs = static_cast<int16_t>(std::clamp<int>(card.Inputs, 0, kHardwareLinesPerCard));
     card.PovLines = static_cast<int16_t>(std::clamp<int>(card.PovLines, 0, kHardwareLinesPerCard - card.Inputs));
@@ -122,14 +122,14 @@ void BoundLineCounts(HWCard &card)
     card.TotalLines = static_cast<int16_t>(std::clamp<int>(card.TotalLines, 0, kHardwareLinesPerCard));
 }
 
-void ReportDriverCode(const QString &phrase, int32_t code, bool silent)
+void ReportDriverCode(const QString& phrase, int32_t code, bool silent)
 {
     ReportErrorNumber(phrase + QStringLiteral("\n\n") + GetAdvantechErrorText(code), 0, silent);
 }
 
-bool AdvantechLineCounts(HWCard &card, bool silent)
+bool AdvantechLineCounts(HWCard& card, bool silent)
 {
-    DioDriver &driver = CurrentDioDriver();
+    DioDriver& driver = CurrentDioDriver();
     if (const int32_t loadError = driver.LoadError()) {
         ReportErrorNumber(QStringLiteral("Calling the Advantech Driver"), loadError, silent);
         return false;
@@ -152,9 +152,8 @@ bool AdvantechLineCounts(HWCard &card, bool silent)
         std::array<int16_t, 10> ports{};
         code = driver.DioGetConfig(handle, ports);
         if (code != 0) {
-            ReportDriverCode(
-                QStringLiteral("getting information about the Advantech Card, and the error message was:"), code,
-                silent);
+            ReportDriverCode(QStringLiteral("getting information about the Advantech Card, and the error message was:"),
+                             code, silent);
             result = false;
         } else {
             int total = 0, inputs = 0, outputs = 0;
@@ -164,7 +163,10 @@ bool AdvantechLineCounts(HWCard &card, bool silent)
                 case 0: inputs += 8; break;
                 case 1: outputs += 8; break;
                 case 3:
-                case 4: inputs += 4; outputs += 4; break;
+                case 4:
+                    inputs += 4;
+                    outputs += 4;
+                    break;
                 default: break; // 2 and unknown codes: the port is not used
                 }
             }
@@ -194,7 +196,7 @@ bool AdvantechLineCounts(HWCard &card, bool silent)
 
 } // namespace
 
-QString HardwareProfileKey(const QString &ProfileName)
+QString HardwareProfileKey(const QString& ProfileName)
 {
     QString reason;
     if (!IsSafeName(ProfileName, &reason)) {
@@ -204,7 +206,7 @@ QString HardwareProfileKey(const QString &ProfileName)
     return kProfilesKey + ProfileName;
 }
 
-bool ReadHardwareSettings(const QString &Key, bool Silent)
+bool ReadHardwareSettings(const QString& Key, bool Silent)
 {
     WriteDebug(QStringLiteral("Start ReadHardwareSettings: ") + Key + QStringLiteral(",") + BoolText(Silent),
                dbmStandard, qdIndent);
@@ -214,7 +216,7 @@ bool ReadHardwareSettings(const QString &Key, bool Silent)
     }
     ProfileStore store;
     for (int c = 1; c <= kHardwareCards; ++c) {
-        HWCard &card = gHWCards[c];
+        HWCard& card = gHWCards[c];
         const QString cardKey = CardKey(Key, c);
         card.Type = store.ReadLong(cardKey, QStringLiteral("Type"), 0);
         card.Reference = store.ReadLong(cardKey, QStringLiteral("Reference"), 0);
@@ -222,7 +224,7 @@ bool ReadHardwareSettings(const QString &Key, bool Silent)
         GetNumberHardwareLines(card, Silent);
 
         for (int n = 1; n <= kHardwareLinesPerCard; ++n) {
-            HWLine &line = card.Lines[n];
+            HWLine& line = card.Lines[n];
             if (n > card.TotalLines) {
                 ClearLine(line);
                 continue;
@@ -233,8 +235,10 @@ bool ReadHardwareSettings(const QString &Key, bool Silent)
             else
                 line.Type = store.ReadLong(lineKey, QStringLiteral("Type"), DefaultLineType(card.Type));
             line.Description = store.ReadString(lineKey, QStringLiteral("Description"));
-            line.ActiveLow = store.ReadLong(lineKey, QStringLiteral("ActiveLow"), DefaultActiveLow(card.Type) ? 1 : 0)
-                    != 0 ? kHardwareTrue : 0;
+            line.ActiveLow =
+                store.ReadLong(lineKey, QStringLiteral("ActiveLow"), DefaultActiveLow(card.Type) ? 1 : 0) != 0
+                ? kHardwareTrue
+                : 0;
             line.Colour = store.ReadLong(lineKey, QStringLiteral("Colour"), 0);
             line.Action = store.ReadLong(lineKey, QStringLiteral("Action"), 0);
             for (int k = 1; k <= 4; ++k) {
@@ -247,20 +251,20 @@ bool ReadHardwareSettings(const QString &Key, bool Silent)
     return true;
 }
 
-bool WriteHardwareSettings(const QString &Key)
+bool WriteHardwareSettings(const QString& Key)
 {
     WriteDebug(QStringLiteral("Start WriteHardwareSettings: ") + Key, dbmStandard, qdIndent);
     if (Key.isEmpty()) {
         WriteDebug(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"), dbmStandard, qdOutdent);
         return false;
     }
-    const bool busyCursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+    const bool busyCursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
     if (busyCursor)
         QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
 
     ProfileStore store;
     for (int c = 1; c <= kHardwareCards; ++c) {
-        HWCard &card = gHWCards[c];
+        HWCard& card = gHWCards[c];
         const QString cardKey = CardKey(Key, c);
         if (card.Type == hctDisabled) {
             WriteDebug(QStringLiteral("HWCard %1: Disabled").arg(c));
@@ -273,15 +277,15 @@ bool WriteHardwareSettings(const QString &Key)
         GetNumberHardwareLines(card, false);
 
         for (int n = 1; n <= kHardwareLinesPerCard; ++n) {
-            const HWLine &line = card.Lines[n];
+            const HWLine& line = card.Lines[n];
             const QString lineKey = LineKey(cardKey, n);
             // A line carries nothing worth keeping when everything that tells
             // it apart reads back as its default. The direction counts too on
             // cards whose direction is stored, so a line turned against the
             // card's default survives a reload.
             const bool directionIsDefault = card.Type == hctAdvantech || line.Type == DefaultLineType(card.Type);
-            const bool carriesNothing = (line.ActiveLow != 0) == DefaultActiveLow(card.Type)
-                && line.Action == haNotAssigned && line.Description.trimmed().isEmpty() && directionIsDefault;
+            const bool carriesNothing = (line.ActiveLow != 0) == DefaultActiveLow(card.Type) &&
+                line.Action == haNotAssigned && line.Description.trimmed().isEmpty() && directionIsDefault;
             if (n > card.TotalLines || carriesNothing) {
                 store.DeleteKey(lineKey);
                 continue;
@@ -306,7 +310,7 @@ bool WriteHardwareSettings(const QString &Key)
     return store.AllWritten();
 }
 
-bool GetNumberHardwareLines(HWCard &Card, bool Silent)
+bool GetNumberHardwareLines(HWCard& Card, bool Silent)
 {
     WriteDebug(QStringLiteral("Start GetNumberHardwareLines"), dbmStandard, qdIndent);
     bool result = true;
@@ -345,9 +349,7 @@ bool GetNumberHardwareLines(HWCard &Card, bool Silent)
         }
         break;
     }
-    default:
-        result = false;
-        break;
+    default: result = false; break;
     }
     BoundLineCounts(Card);
     WriteDebug(QStringLiteral("Finish GetNumberHardwareLines"), dbmStandard, qdOutdent);

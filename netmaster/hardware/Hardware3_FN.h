@@ -18,25 +18,25 @@ constexpr int32_t kHardwareAny = INT32_MIN;
 // (with a log line) when the name cannot be a store key (empty, or holding
 // "/", "\", "..", NUL or a control character); the read and write below then
 // refuse the empty key.
-QString HardwareProfileKey(const QString &ProfileName);
+QString HardwareProfileKey(const QString& ProfileName);
 
 // Fills gHWCards from the profile key Key (cards 1 to 3 and their lines).
 // False only when Key is empty (the table is then unchanged). With Silent
 // false, card driver problems are shown to the user as well as logged. A store
 // value that cannot be read gives its default with a log line.
-bool ReadHardwareSettings(const QString &Key, bool Silent);
+bool ReadHardwareSettings(const QString& Key, bool Silent);
 
 // Stores gHWCards under Key: a disabled card's key is removed; a line that is
 // beyond the card's lines, or that carries nothing (default ActiveLow, no
 // action, blank description, and its direction the card's default) is
 // removed. False when Key is empty or a store write failed (logged).
-bool WriteHardwareSettings(const QString &Key);
+bool WriteHardwareSettings(const QString& Key);
 
 // Sets TotalLines, Inputs, PovLines and Outputs of Card from its type, asking
 // the Advantech or joystick driver where the type needs it (DioDriver.h,
 // JoystickDriver.h). TotalLines is bounded to 100 and Outputs to 48. False
 // when the Advantech driver reported a failure or the type is unknown.
-bool GetNumberHardwareLines(HWCard &Card, bool Silent);
+bool GetNumberHardwareLines(HWCard& Card, bool Silent);
 
 // The Advantech driver's message for an error code, trimmed; code 4122 gets
 // the hint " (this usually means the Advantech card cannot be found)".
@@ -53,5 +53,5 @@ bool SetHardware(int32_t HardwareNo, int32_t NewValue);
 // value); with OutputsOnly, input lines are left alone. Lines are visited
 // card by card, line 1 to 100, each match set (with its callbacks) before the
 // next is looked at.
-void SetHardwareItem(int32_t Action, int32_t NewValue, int32_t ActionData1, int32_t ActionData2,
-                     int32_t ActionData3, int32_t ActionData4, bool OutputsOnly);
+void SetHardwareItem(int32_t Action, int32_t NewValue, int32_t ActionData1, int32_t ActionData2, int32_t ActionData3,
+                     int32_t ActionData4, bool OutputsOnly);

@@ -3,7 +3,7 @@
 #include <chrono>
 
 namespace {
-std::function<int64_t()> &ClockOverride()
+std::function<int64_t()>& ClockOverride()
 {
     static std::function<int64_t()> clock;
     return clock;

@@ -14,16 +14,16 @@ public:
 
     // After an input line changed state (from the poll) and after every set of
     // a line (after PostSetHardware), whatever the value changed.
-    virtual void ProcessHardware(int16_t CardNumber, int16_t LineNumber) {}
+    virtual void ProcessHardware(int16_t CardNumber, int16_t LineNumber) { }
 
     // Before a line is set. Setting Cancel stops the set; a changed NewValue
     // (enHardwareLineValue) is the value then set. Cancel is false on entry.
-    virtual void PreSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t &NewValue, bool &Cancel) {}
+    virtual void PreSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t& NewValue, bool& Cancel) { }
 
     // After the line record was changed, with the value set.
-    virtual void PostSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t LineValue) {}
+    virtual void PostSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t LineValue) { }
 };
 
 // The callback the hardware services call; null until start-up sets it to the
 // main window. Not owned. Every call is skipped while it is null.
-extern IHardware3Callback *gHWCallback;
+extern IHardware3Callback* gHWCallback;

@@ -2,14 +2,14 @@
 #include "SimJoystickDriver.h"
 
 namespace {
-std::shared_ptr<JoystickDriver> &Installed()
+std::shared_ptr<JoystickDriver>& Installed()
 {
     static std::shared_ptr<JoystickDriver> driver;
     return driver;
 }
 } // namespace
 
-JoystickDriver &CurrentJoystickDriver()
+JoystickDriver& CurrentJoystickDriver()
 {
     if (!Installed())
         Installed() = std::make_shared<SimJoystickDriver>();

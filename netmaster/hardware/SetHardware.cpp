@@ -30,7 +30,7 @@ bool SetHardware(int32_t HardwareNo, int32_t NewValue)
     }
 
     // Any line of a card in use can be set, an input as well as an output.
-    HWLine &line = gHWCards[card].Lines[lineNo];
+    HWLine& line = gHWCards[card].Lines[lineNo];
     switch (NewValue) {
     case hlvOff:
         line.State = 0;
@@ -52,8 +52,7 @@ bool SetHardware(int32_t HardwareNo, int32_t NewValue)
         line.Flash = 0;
         line.PulseEnd = HardwareMonotonicMs() + kHardwarePulseMs;
         break;
-    default:
-        break; // an unknown value changes nothing, but the owner still hears of it
+    default: break; // an unknown value changes nothing, but the owner still hears of it
     }
 
     if (gHWCallback) {
@@ -66,8 +65,8 @@ bool SetHardware(int32_t HardwareNo, int32_t NewValue)
     return true;
 }
 
-void SetHardwareItem(int32_t Action, int32_t NewValue, int32_t ActionData1, int32_t ActionData2,
-                     int32_t ActionData3, int32_t ActionData4, bool OutputsOnly)
+void SetHardwareItem(int32_t Action, int32_t NewValue, int32_t ActionData1, int32_t ActionData2, int32_t ActionData3,
+                     int32_t ActionData4, bool OutputsOnly)
 {
     const int32_t wanted[5] = {0, ActionData1, ActionData2, ActionData3, ActionData4};
     for (int c = 1; c <= kHardwareCards; ++c) {
@@ -76,7 +75,7 @@ void SetHardwareItem(int32_t Action, int32_t NewValue, int32_t ActionData1, int3
             // have changed the table or disabled the card.
             if (gHWCards[c].Type == hctDisabled)
                 break;
-            const HWLine &line = gHWCards[c].Lines[n];
+            const HWLine& line = gHWCards[c].Lines[n];
             if (line.Action != Action)
                 continue;
             WriteDebug(QStringLiteral("SetHardwareItem:Found Line (Check Params): %1-%2")

@@ -1,21 +1,21 @@
 #include "SimDioDriver.h"
 
-SimDioDriver::Device *SimDioDriver::FindDevice(int32_t DeviceNumber)
+SimDioDriver::Device* SimDioDriver::FindDevice(int32_t DeviceNumber)
 {
     auto it = m_Devices.find(DeviceNumber);
     return it == m_Devices.end() ? nullptr : &it->second;
 }
 
-SimDioDriver::Device *SimDioDriver::DeviceOfHandle(int32_t Handle)
+SimDioDriver::Device* SimDioDriver::DeviceOfHandle(int32_t Handle)
 {
     auto it = m_Open.find(Handle);
     return it == m_Open.end() ? nullptr : FindDevice(it->second);
 }
 
-int32_t SimDioDriver::DeviceOpen(int32_t DeviceNumber, int32_t &Handle)
+int32_t SimDioDriver::DeviceOpen(int32_t DeviceNumber, int32_t& Handle)
 {
     Calls.push_back(QStringLiteral("Open %1").arg(DeviceNumber));
-    Device *device = FindDevice(DeviceNumber);
+    Device* device = FindDevice(DeviceNumber);
     if (!device)
         return kNoSuchDevice;
     if (device->OpenCode != 0)
@@ -25,10 +25,10 @@ int32_t SimDioDriver::DeviceOpen(int32_t DeviceNumber, int32_t &Handle)
     return 0;
 }
 
-int32_t SimDioDriver::DeviceGetFeatures(int32_t Handle, DioFeatures &Features)
+int32_t SimDioDriver::DeviceGetFeatures(int32_t Handle, DioFeatures& Features)
 {
     Calls.push_back(QStringLiteral("Features"));
-    Device *device = DeviceOfHandle(Handle);
+    Device* device = DeviceOfHandle(Handle);
     if (!device)
         return kNoSuchDevice;
     if (device->FeaturesCode == 0)
@@ -36,10 +36,10 @@ int32_t SimDioDriver::DeviceGetFeatures(int32_t Handle, DioFeatures &Features)
     return device->FeaturesCode;
 }
 
-int32_t SimDioDriver::DioGetConfig(int32_t Handle, std::array<int16_t, 10> &PortCodes)
+int32_t SimDioDriver::DioGetConfig(int32_t Handle, std::array<int16_t, 10>& PortCodes)
 {
     Calls.push_back(QStringLiteral("GetConfig"));
-    Device *device = DeviceOfHandle(Handle);
+    Device* device = DeviceOfHandle(Handle);
     if (!device)
         return kNoSuchDevice;
     if (device->ConfigCode == 0)
@@ -47,9 +47,9 @@ int32_t SimDioDriver::DioGetConfig(int32_t Handle, std::array<int16_t, 10> &Port
     return device->ConfigCode;
 }
 
-int32_t SimDioDriver::DioGetCurrentDOByte(int32_t Handle, int16_t Port, int16_t &Value)
+int32_t SimDioDriver::DioGetCurrentDOByte(int32_t Handle, int16_t Port, int16_t& Value)
 {
-    Device *device = DeviceOfHandle(Handle);
+    Device* device = DeviceOfHandle(Handle);
     if (!device || Port < 0 || Port >= 16)
         return kNoSuchDevice;
     if (device->ReadCode == 0)
@@ -57,9 +57,9 @@ int32_t SimDioDriver::DioGetCurrentDOByte(int32_t Handle, int16_t Port, int16_t 
     return device->ReadCode;
 }
 
-int32_t SimDioDriver::DioReadPortByte(int32_t Handle, int16_t Port, int16_t &Value)
+int32_t SimDioDriver::DioReadPortByte(int32_t Handle, int16_t Port, int16_t& Value)
 {
-    Device *device = DeviceOfHandle(Handle);
+    Device* device = DeviceOfHandle(Handle);
     if (!device || Port < 0 || Port >= 16)
         return kNoSuchDevice;
     if (device->ReadCode == 0)
@@ -70,7 +70,7 @@ int32_t SimDioDriver::DioReadPortByte(int32_t Handle, int16_t Port, int16_t &Val
 int32_t SimDioDriver::DioWritePortByte(int32_t Handle, int16_t Port, int16_t Mask, int16_t State)
 {
     Calls.push_back(QStringLiteral("Write %1 %2").arg(Port).arg(State));
-    Device *device = DeviceOfHandle(Handle);
+    Device* device = DeviceOfHandle(Handle);
     if (!device || Port < 0 || Port >= 16)
         return kNoSuchDevice;
     if (device->WriteCode == 0)
@@ -78,10 +78,10 @@ int32_t SimDioDriver::DioWritePortByte(int32_t Handle, int16_t Port, int16_t Mas
     return device->WriteCode;
 }
 
-int32_t SimDioDriver::DeviceClose(int32_t &Handle)
+int32_t SimDioDriver::DeviceClose(int32_t& Handle)
 {
     Calls.push_back(QStringLiteral("Close"));
-    Device *device = DeviceOfHandle(Handle);
+    Device* device = DeviceOfHandle(Handle);
     if (!device)
         return kNoSuchDevice;
     if (device->CloseCode != 0)

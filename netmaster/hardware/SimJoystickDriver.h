@@ -19,13 +19,13 @@ public:
     // Code returned for a joystick id that was never added (not connected).
     static constexpr uint32_t kUnplugged = 167;
 
-    void AddJoystick(int32_t id, const Joystick &joystick) { m_Joysticks[id] = joystick; }
-    Joystick *FindJoystick(int32_t id);
+    void AddJoystick(int32_t id, const Joystick& joystick) { m_Joysticks[id] = joystick; }
+    Joystick* FindJoystick(int32_t id);
     void SetNumDevs(uint32_t n) { m_NumDevs = n; }
 
     uint32_t GetNumDevs() override { return m_NumDevs; }
-    uint32_t GetDevCaps(int32_t JoystickId, JoystickCaps &Caps) override;
-    uint32_t GetPosEx(int32_t JoystickId, JoystickPosition &Position) override;
+    uint32_t GetDevCaps(int32_t JoystickId, JoystickCaps& Caps) override;
+    uint32_t GetPosEx(int32_t JoystickId, JoystickPosition& Position) override;
 
 private:
     std::map<int32_t, Joystick> m_Joysticks;

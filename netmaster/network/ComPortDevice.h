@@ -9,7 +9,7 @@
 #include <cstdint>
 
 // The registry key and value name that can move COM port n to another device.
-inline constexpr const char *kComPortsRegistryKey = "SOFTWARE\\Quendra\\ComPorts";
+inline constexpr const char* kComPortsRegistryKey = "SOFTWARE\\Quendra\\ComPorts";
 QString ComPortValueName(int32_t portNumber);
 
 // The device path of COM port portNumber (1 or more); empty for a number

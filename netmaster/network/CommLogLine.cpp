@@ -6,7 +6,7 @@
 
 namespace CommLogLine {
 
-QString FileText(const QString &rawMessage)
+QString FileText(const QString& rawMessage)
 {
     QString text;
     text.reserve(rawMessage.size() + 8);
@@ -22,7 +22,7 @@ QString FileText(const QString &rawMessage)
     return text;
 }
 
-QString ScreenLine(const QString &timeText, const QString &rawMessage)
+QString ScreenLine(const QString& timeText, const QString& rawMessage)
 {
     QString line = timeText + QLatin1Char(' ') + rawMessage;
     if (!rawMessage.endsWith(QLatin1String("\r\n")))

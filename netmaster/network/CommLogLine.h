@@ -14,11 +14,11 @@
 namespace CommLogLine {
 
 // The message as written to the day's log file.
-QString FileText(const QString &rawMessage);
+QString FileText(const QString& rawMessage);
 
 // The line shown in the log boxes: the time text, a blank, the message, and
 // CR LF unless the message already ends with CR LF.
-QString ScreenLine(const QString &timeText, const QString &rawMessage);
+QString ScreenLine(const QString& timeText, const QString& rawMessage);
 
 // The time text of a screen line. With the debug log off (level 0) it is the
 // time of day "hh:nn:ss"; otherwise the seconds since midnight with their

@@ -1,6 +1,6 @@
 #include "CommLogText.h"
 
-void CommLogText::Append(const QString &screenLine)
+void CommLogText::Append(const QString& screenLine)
 {
     if (m_Text.size() > TrimThreshold) {
         m_Text.remove(0, TrimChunk);

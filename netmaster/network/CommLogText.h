@@ -15,10 +15,10 @@ public:
     static constexpr qsizetype TrimChunk = 999;
 
     // Adds one screen line (which already ends with CR LF) at the end.
-    void Append(const QString &screenLine);
+    void Append(const QString& screenLine);
 
-    const QString &Text() const { return m_Text; }
-    void SetText(const QString &text) { m_Text = text; }
+    const QString& Text() const { return m_Text; }
+    void SetText(const QString& text) { m_Text = text; }
     void Clear() { m_Text.clear(); }
 
 private:

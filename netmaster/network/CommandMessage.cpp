@@ -1,7 +1,6 @@
 #include "CommandMessage.h"
 
-CommandMessage::CommandMessage(const QString &message)
-    : m_Message(message)
+CommandMessage::CommandMessage(const QString& message) : m_Message(message)
 {
     const qsizetype firstBlank = message.indexOf(QLatin1Char(' '));
     if (firstBlank < 0) {
@@ -23,17 +22,16 @@ CommandMessage::CommandMessage(const QString &message)
         m_Items = m_ListText.split(QLatin1Char(','), Qt::KeepEmptyParts);
 }
 
-bool CommandMessage::SameWord(const QString &text, const char *word)
+bool CommandMessage::SameWord(const QString& text, const char* word)
 {
     return text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
 
 namespace {
 
-template <typename Words>
-bool MatchesOneOf(const QString &text, const Words &words)
+template <typename Words> bool MatchesOneOf(const QString& text, const Words& words)
 {
-    for (const char *word : words) {
+    for (const char* word : words) {
         if (CommandMessage::SameWord(text, word))
             return true;
     }
@@ -42,32 +40,32 @@ bool MatchesOneOf(const QString &text, const Words &words)
 
 } // namespace
 
-bool CommandMessage::IsOneOf(const QString &text, std::initializer_list<const char *> words)
+bool CommandMessage::IsOneOf(const QString& text, std::initializer_list<const char*> words)
 {
     return MatchesOneOf(text, words);
 }
 
-bool CommandMessage::IsOneOf(const QString &text, const std::vector<const char *> &words)
+bool CommandMessage::IsOneOf(const QString& text, const std::vector<const char*>& words)
 {
     return MatchesOneOf(text, words);
 }
 
-bool CommandMessage::CommandIs(std::initializer_list<const char *> words) const
+bool CommandMessage::CommandIs(std::initializer_list<const char*> words) const
 {
     return IsOneOf(m_CommandWord, words);
 }
 
-bool CommandMessage::SecondWordIs(std::initializer_list<const char *> words) const
+bool CommandMessage::SecondWordIs(std::initializer_list<const char*> words) const
 {
     return IsOneOf(m_SecondWord, words);
 }
 
-bool CommandMessage::ItemIs(int index, std::initializer_list<const char *> words) const
+bool CommandMessage::ItemIs(int index, std::initializer_list<const char*> words) const
 {
     return HasItem(index) && IsOneOf(m_Items.at(index), words);
 }
 
-QString CommandMessage::TrimBlanks(const QString &text)
+QString CommandMessage::TrimBlanks(const QString& text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();

@@ -25,14 +25,14 @@
 class CommandMessage
 {
 public:
-    explicit CommandMessage(const QString &message);
+    explicit CommandMessage(const QString& message);
 
-    const QString &Message() const { return m_Message; }
-    const QString &CommandWord() const { return m_CommandWord; }
-    const QString &Remainder() const { return m_Remainder; }
-    const QString &SecondWord() const { return m_SecondWord; }
-    const QString &ListText() const { return m_ListText; }
-    const QStringList &Items() const { return m_Items; }
+    const QString& Message() const { return m_Message; }
+    const QString& CommandWord() const { return m_CommandWord; }
+    const QString& Remainder() const { return m_Remainder; }
+    const QString& SecondWord() const { return m_SecondWord; }
+    const QString& ListText() const { return m_ListText; }
+    const QStringList& Items() const { return m_Items; }
 
     int ItemCount() const { return int(m_Items.size()); }
     bool HasItem(int index) const { return index >= 0 && index < m_Items.size(); }
@@ -41,18 +41,18 @@ public:
 
     // True when the command word / second word / item equals one of the
     // given words, without regard to case.
-    bool CommandIs(std::initializer_list<const char *> words) const;
-    bool SecondWordIs(std::initializer_list<const char *> words) const;
-    bool ItemIs(int index, std::initializer_list<const char *> words) const;
+    bool CommandIs(std::initializer_list<const char*> words) const;
+    bool SecondWordIs(std::initializer_list<const char*> words) const;
+    bool ItemIs(int index, std::initializer_list<const char*> words) const;
 
     // Case-blind comparison of protocol words.
-    static bool SameWord(const QString &text, const char *word);
-    static bool IsOneOf(const QString &text, std::initializer_list<const char *> words);
-    static bool IsOneOf(const QString &text, const std::vector<const char *> &words);
+    static bool SameWord(const QString& text, const char* word);
+    static bool IsOneOf(const QString& text, std::initializer_list<const char*> words);
+    static bool IsOneOf(const QString& text, const std::vector<const char*>& words);
 
     // Removes leading and trailing blanks (spaces only, as the protocol's
     // "surrounding blanks"; tabs are kept).
-    static QString TrimBlanks(const QString &text);
+    static QString TrimBlanks(const QString& text);
 
 private:
     QString m_Message;

@@ -5,7 +5,7 @@
 #include <QStringList>
 
 namespace {
-QString Quoted(const QString &name, const QString &value)
+QString Quoted(const QString& name, const QString& value)
 {
     return QLatin1Char(' ') + name + QStringLiteral("=\"") + value + QLatin1Char('"');
 }
@@ -13,11 +13,11 @@ QString Quoted(const QString &name, const QString &value)
 
 QString Handshake::Message() const
 {
-    return QStringLiteral("+Connected") + Quoted(QStringLiteral("AppName"), AppName)
-        + Quoted(QStringLiteral("Version"), Version) + Quoted(QStringLiteral("GUID"), GUID);
+    return QStringLiteral("+Connected") + Quoted(QStringLiteral("AppName"), AppName) +
+        Quoted(QStringLiteral("Version"), Version) + Quoted(QStringLiteral("GUID"), GUID);
 }
 
-Handshake Handshake::Parse(const QString &strLine)
+Handshake Handshake::Parse(const QString& strLine)
 {
     Handshake handshake;
     const QString separator = QStringLiteral("=");
@@ -39,7 +39,7 @@ bool Handshake::IsDirector() const
     return AppName.toLower() == QLatin1String("velmarnetdir3");
 }
 
-QString Handshake::VersionText(const QString &strVersion)
+QString Handshake::VersionText(const QString& strVersion)
 {
     const QStringList parts = strVersion.split(QLatin1Char('.'));
     QStringList numbers;

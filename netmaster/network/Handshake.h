@@ -22,7 +22,7 @@ struct Handshake
 
     // Reads the three values of a "+Connected" line; a missing one is empty.
     // AppName and Version are unescaped; the GUID is taken as written.
-    static Handshake Parse(const QString &strLine);
+    static Handshake Parse(const QString& strLine);
 
     // A split's service or a network master.
     bool IsNetworkPeer() const;
@@ -31,5 +31,5 @@ struct Handshake
 
     // A version text "1.2.3" as the handshake writes it: the numbers without
     // leading zeros ("2.05.0007" gives "2.5.7"); missing parts are 0.
-    static QString VersionText(const QString &strVersion);
+    static QString VersionText(const QString& strVersion);
 };

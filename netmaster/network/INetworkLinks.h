@@ -22,11 +22,11 @@ public:
     // incoming connections) or to all (0). With destination 0, the connection
     // exceptReference is left out (0 or a reference that is no connection
     // leaves nobody out).
-    virtual void CommSend(const QString &data, int32_t destination, int32_t exceptReference) = 0;
+    virtual void CommSend(const QString& data, int32_t destination, int32_t exceptReference) = 0;
 
     // Sends one whole message, without line end, to the client that holds
     // control of the control server (nothing happens when none does).
-    virtual void ControlServerSend(const QString &message) = 0;
+    virtual void ControlServerSend(const QString& message) = 0;
 
     // The comm control's client-link target ("host:port") and the address of
     // the far end of that link; empty while there is none.
@@ -35,5 +35,5 @@ public:
 
     // The client that holds control of the control server: false while none
     // does; otherwise true with its computer name and network address.
-    virtual bool ControlServerClient(QString *clientName, QString *clientAddress) const = 0;
+    virtual bool ControlServerClient(QString* clientName, QString* clientAddress) const = 0;
 };

@@ -10,7 +10,8 @@
 #include <cstdint>
 
 // Connection references that name a peer in every send and every command.
-enum enCommReference : int32_t {
+enum enCommReference : int32_t
+{
     crOnAirProgram = -1, // the on-air playout on the control server
     crAll = 0,           // every connection (as a source: a local button or hardware line)
     crSerialPort = 1,    // the comm control's COM-port slot, never opened for the TCP links
@@ -27,10 +28,10 @@ public:
     // incoming connection). Lines on the comm control get CR LF appended; the
     // control server gets the message as it is. With addToLog the message is
     // written to the communication log first. Returns True as the window does.
-    virtual bool SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog) = 0;
+    virtual bool SendMessageToNetwork(const QString& strMessage, int32_t Destination, bool AddToLog) = 0;
 
     // Sends one message to this network master's own master as the master mode
     // says (on-air playout, higher network master or nobody). False when
     // nothing could be sent (loop detected, serial or unknown mode).
-    virtual bool SendMessageToMaster(const QString &strMessage) = 0;
+    virtual bool SendMessageToMaster(const QString& strMessage) = 0;
 };

@@ -39,7 +39,7 @@ public:
 
     // --- Break commands ---------------------------------------------------
     virtual SerialDate GetCurrentBreakDate() const = 0;
-    virtual bool BreakCueSD(const SerialDate &sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork,
+    virtual bool BreakCueSD(const SerialDate& sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork,
                             bool bUpdateDisplay, int32_t CommReference, bool QueueIfLogRunning) = 0;
     virtual bool BreakPlay(bool NotifyNetwork, int32_t CommReference) = 0;
     virtual bool BreakReCueCurrent(bool NotifyNetwork, int32_t CommReference) = 0;
@@ -60,8 +60,8 @@ public:
 
     // --- Failure reports and health of the split on a connection ------------
     // Each does nothing and returns false when no split is on commRef.
-    virtual bool NotifyBreakPlayFailed(int32_t commRef, const SerialDate &sdBreak) = 0;
-    virtual bool NotifyBreakCueFailed(int32_t commRef, const SerialDate &sdBreak) = 0;
+    virtual bool NotifyBreakPlayFailed(int32_t commRef, const SerialDate& sdBreak) = 0;
+    virtual bool NotifyBreakCueFailed(int32_t commRef, const SerialDate& sdBreak) = 0;
     virtual bool NotifyCartGroupPlayFailed(int32_t commRef, int16_t GroupNo) = 0;
     virtual bool NotifyCartGroupCueFailed(int32_t commRef, int16_t GroupNo) = 0;
     virtual bool SetSplitHealth(int32_t commRef, enSplitHealth health) = 0;
@@ -84,28 +84,27 @@ public:
     virtual SerialDate BreaksRangeEndDate() const = 0;
     // The break's lengths merged over the splits. The caller passes shortest
     // 0, longest 0 and priority -1 in; what comes back is answered as it is.
-    virtual void GetBreakLengths(const SerialDate &sdBreak, float &ShortestLength, float &LongestLength,
-                                 float &PriorityLength) = 0;
+    virtual void GetBreakLengths(const SerialDate& sdBreak, float& ShortestLength, float& LongestLength,
+                                 float& PriorityLength) = 0;
     // Every break from sdStart to sdEnd with its merged lengths, in order;
     // false when the collection cannot give the span at all.
-    virtual bool GetBreakLengthsRange(const SerialDate &sdStart, const SerialDate &sdEnd,
-                                      std::vector<MergedBreak> &Breaks) = 0;
+    virtual bool GetBreakLengthsRange(const SerialDate& sdStart, const SerialDate& sdEnd,
+                                      std::vector<MergedBreak>& Breaks) = 0;
     // Remembers a break-length question that is answered once every split has
     // reported its breaks (items as received, item 0 the keyword).
-    virtual void SetLastRequestedBreaks(const QStringList &aryBreaks, bool IsRangeRequest,
-                                        int32_t SourceReference) = 0;
+    virtual void SetLastRequestedBreaks(const QStringList& aryBreaks, bool IsRangeRequest, int32_t SourceReference) = 0;
     // Makes the span the requested range and asks every split for its breaks in it.
-    virtual bool RequestBreaksRange(const SerialDate &sdStart, const SerialDate &sdEnd) = 0;
+    virtual bool RequestBreaksRange(const SerialDate& sdStart, const SerialDate& sdEnd) = 0;
     // A split (any, or with MustHaveHDRefs one with audio references) holds the group.
     virtual bool IsCartGroupInUse(int16_t GroupNumber, bool MustHaveHDRefs) const = 0;
     // The group's lengths merged over the splits; the same in/out rule as
     // GetBreakLengths.
-    virtual void GetCartGroupLength(int16_t GroupNumber, float &ShortestLength, float &LongestLength,
-                                    float &PriorityLength, bool ReturnActualLengths) = 0;
+    virtual void GetCartGroupLength(int16_t GroupNumber, float& ShortestLength, float& LongestLength,
+                                    float& PriorityLength, bool ReturnActualLengths) = 0;
     // The network's current on-air items: the serialisation sent on, and the
     // list text of a "SET LOG CURRENTITEMS" report (items from 1 on) taken in.
     virtual QString GetCurrentZorbaneItemsSerialisation() const = 0;
-    virtual void SetCurrentZorbaneItems(const QString &LogItemInformation) = 0;
+    virtual void SetCurrentZorbaneItems(const QString& LogItemInformation) = 0;
     // A split with the priority address is connected.
     virtual bool PriorityIsConnected() const = 0;
 
@@ -113,19 +112,19 @@ public:
     // Each goes to the split on commRef; it does nothing and returns false
     // when no split is there. Item lists are the report's items, item 0 (the
     // keyword) included.
-    virtual bool SetLogStatus(int32_t commRef, const QStringList &aryParms) = 0;
-    virtual bool SetBreaksRange(int32_t commRef, const QStringList &aryBreaks) = 0;
+    virtual bool SetLogStatus(int32_t commRef, const QStringList& aryParms) = 0;
+    virtual bool SetBreaksRange(int32_t commRef, const QStringList& aryBreaks) = 0;
     // Asks that split again for its breaks from sdStart to sdEnd; the send's result.
-    virtual bool RequestSplitBreaksRange(int32_t commRef, const SerialDate &sdStart, const SerialDate &sdEnd) = 0;
-    virtual bool NotifyBreakNearEnd(int32_t commRef, const SerialDate &sdBreak, float SecondsRemaining) = 0;
-    virtual bool NotifyBreakReachedExtro(int32_t commRef, const SerialDate &sdBreak) = 0;
-    virtual bool NotifyBreakPlayCompleted(int32_t commRef, const SerialDate &sdBreak) = 0;
-    virtual bool SetCGStatus(int32_t commRef, const QStringList &aryParms) = 0;
+    virtual bool RequestSplitBreaksRange(int32_t commRef, const SerialDate& sdStart, const SerialDate& sdEnd) = 0;
+    virtual bool NotifyBreakNearEnd(int32_t commRef, const SerialDate& sdBreak, float SecondsRemaining) = 0;
+    virtual bool NotifyBreakReachedExtro(int32_t commRef, const SerialDate& sdBreak) = 0;
+    virtual bool NotifyBreakPlayCompleted(int32_t commRef, const SerialDate& sdBreak) = 0;
+    virtual bool SetCGStatus(int32_t commRef, const QStringList& aryParms) = 0;
     // Empties the split's 400 cart-group records (lengths 0, priority -1, no title).
     virtual bool ClearCartGroupInfo(int32_t commRef) = 0;
-    virtual bool SetCartGroupInfo(int32_t commRef, int16_t GroupNo, const QString &GroupTitle, float ShortestLength,
+    virtual bool SetCartGroupInfo(int32_t commRef, int16_t GroupNo, const QString& GroupTitle, float ShortestLength,
                                   float LongestLength, float PriorityLength) = 0;
-    virtual bool SetCartGroupRange(int32_t commRef, int16_t RangeNo, const QString &RangeTitle) = 0;
+    virtual bool SetCartGroupRange(int32_t commRef, int16_t RangeNo, const QString& RangeTitle) = 0;
     virtual bool NotifyCartGroupNearEnd(int32_t commRef, int16_t GroupNo, float SecondsRemaining) = 0;
     virtual bool NotifyCartGroupReachedExtro(int32_t commRef, int16_t GroupNo) = 0;
     virtual bool NotifyCartGroupPlayCompleted(int32_t commRef, int16_t GroupNo) = 0;
@@ -136,9 +135,9 @@ public:
     virtual QString SplitAddress(int32_t commRef) const = 0;
     // What a slave network master reports about the splits behind it.
     virtual bool SetSplitNumberSplits(int32_t commRef, int16_t NumberSplits) = 0;
-    virtual bool SetSplitName(int32_t commRef, const QString &SplitName) = 0;
+    virtual bool SetSplitName(int32_t commRef, const QString& SplitName) = 0;
 
     // --- Communication log ----------------------------------------------------
     // Appends one line (already escaped) to the day's communication-log file.
-    virtual void WriteToComLogFile(const QString &strComLog) = 0;
+    virtual void WriteToComLogFile(const QString& strComLog) = 0;
 };

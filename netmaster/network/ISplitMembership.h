@@ -16,13 +16,13 @@ public:
 
     // Adds a split on the connection with its name and address, then asks it
     // for its breaks in the collection's requested range.
-    virtual void AddSplit(int32_t commRef, const QString &name, const QString &address) = 0;
+    virtual void AddSplit(int32_t commRef, const QString& name, const QString& address) = 0;
     // A connection closed (any reference: -1 the on-air playout's control, 2
     // the master link, 3 and above incoming): the split on it, if any, is
     // removed, and whatever it had asked is forgotten.
     virtual void ConnectionClosed(int32_t commRef) = 0;
     // Gives the split on the connection, if any, this name and address.
-    virtual void SetSplitIdentity(int32_t commRef, const QString &name, const QString &address) = 0;
+    virtual void SetSplitIdentity(int32_t commRef, const QString& name, const QString& address) = 0;
     // Tells this network master's own master that the breaks changed ("LOG EDITED").
     virtual void NotifyMasterBreaksChanged() = 0;
 };

@@ -15,8 +15,7 @@ bool IsUtf8Continuation(char c)
 
 LineFramer::LineFramer(std::size_t maxLineBytes)
     : m_MaxLineBytes(maxLineBytes == 0 ? DefaultMaxLineBytes : maxLineBytes)
-{
-}
+{ }
 
 void LineFramer::Reset()
 {
@@ -35,9 +34,8 @@ void LineFramer::Overflow()
     m_SkippingLine = true;
     m_Skipped = dropped;
     if (m_Notice) {
-        m_Notice("Receive buffer passed " + std::to_string(m_MaxLineBytes)
-                + " bytes without a line end: " + std::to_string(dropped)
-                + " bytes discarded, the rest of the line is ignored");
+        m_Notice("Receive buffer passed " + std::to_string(m_MaxLineBytes) + " bytes without a line end: " +
+                 std::to_string(dropped) + " bytes discarded, the rest of the line is ignored");
     }
 }
 

@@ -29,7 +29,7 @@ public:
 
     // Called once per overlong line with a one-line text that says how many
     // bytes were dropped; the owner writes it to its log with its own tag.
-    using OverflowNotice = std::function<void(const std::string &text)>;
+    using OverflowNotice = std::function<void(const std::string& text)>;
 
     explicit LineFramer(std::size_t maxLineBytes = DefaultMaxLineBytes);
 
@@ -41,7 +41,7 @@ public:
     std::vector<std::string> Push(std::string_view data);
 
     // The text received and not yet ended by a line end.
-    const std::string &Pending() const { return m_Line; }
+    const std::string& Pending() const { return m_Line; }
 
     // Forgets the line in progress and every state carried between pieces.
     void Reset();

@@ -2,10 +2,8 @@
 
 #include "DebugLog.h"
 
-LinkRetry::LinkRetry(QString linkName, Hooks hooks, QObject *parent)
-    : QObject(parent)
-    , m_LinkName(std::move(linkName))
-    , m_Hooks(std::move(hooks))
+LinkRetry::LinkRetry(QString linkName, Hooks hooks, QObject* parent)
+    : QObject(parent), m_LinkName(std::move(linkName)), m_Hooks(std::move(hooks))
 {
     m_Timer.setSingleShot(true);
     connect(&m_Timer, &QTimer::timeout, this, &LinkRetry::Attempt);
@@ -25,7 +23,7 @@ void LinkRetry::Stop()
     m_Wanted = false;
 }
 
-void LinkRetry::Failed(const QString &reason)
+void LinkRetry::Failed(const QString& reason)
 {
     if (!m_Wanted || m_Timer.isActive())
         return;
@@ -35,8 +33,8 @@ void LinkRetry::Failed(const QString &reason)
     if (StopWhenNoLongerWanted())
         return;
     const int32_t pause = m_Backoff.NextPauseMs();
-    WriteDebug(m_LinkName + QStringLiteral(": ") + reason
-               + QStringLiteral("; attempt %1 in %2 s").arg(m_Backoff.Attempts()).arg(pause / 1000.0));
+    WriteDebug(m_LinkName + QStringLiteral(": ") + reason +
+               QStringLiteral("; attempt %1 in %2 s").arg(m_Backoff.Attempts()).arg(pause / 1000.0));
     m_Timer.start(pause);
 }
 

@@ -32,7 +32,7 @@ public:
         std::function<bool()> StillWanted;
     };
 
-    LinkRetry(QString linkName, Hooks hooks, QObject *parent = nullptr);
+    LinkRetry(QString linkName, Hooks hooks, QObject* parent = nullptr);
 
     // The link is wanted from now on; the pause series starts again.
     void Start();
@@ -42,7 +42,7 @@ public:
 
     // The link dropped or an attempt failed: the next attempt is scheduled
     // (once; a pending one stays), unless the link is not wanted any more.
-    void Failed(const QString &reason);
+    void Failed(const QString& reason);
     // The link opened: the pause series starts again.
     void Connected();
 

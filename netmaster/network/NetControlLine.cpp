@@ -3,7 +3,7 @@
 namespace {
 
 // The value of name=... among the blank-separated words after the first one.
-QString ParameterValue(const QString &line, const QString &name)
+QString ParameterValue(const QString& line, const QString& name)
 {
     const QString key = name + QLatin1Char('=');
     int from = 0;
@@ -27,7 +27,7 @@ QString ParameterValue(const QString &line, const QString &name)
 
 } // namespace
 
-NetControlLine NetControlLine::Parse(const QString &line)
+NetControlLine NetControlLine::Parse(const QString& line)
 {
     NetControlLine result;
     if (line.trimmed().isEmpty()) {
@@ -55,7 +55,7 @@ NetControlLine NetControlLine::Parse(const QString &line)
     return result;
 }
 
-QString NetControlStatusLine(const QString &statusText)
+QString NetControlStatusLine(const QString& statusText)
 {
     QString escaped;
     escaped.reserve(statusText.size() + 8);
@@ -70,7 +70,7 @@ QString NetControlStatusLine(const QString &statusText)
     return QStringLiteral("+STATUS ") + escaped;
 }
 
-QString NetControlDeniedLine(const QString &holderAddress)
+QString NetControlDeniedLine(const QString& holderAddress)
 {
     return QStringLiteral("+DENIED ") + holderAddress;
 }

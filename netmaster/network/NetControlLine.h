@@ -16,7 +16,8 @@
 
 struct NetControlLine
 {
-    enum class Kind {
+    enum class Kind
+    {
         Message,      // a message of the text protocol for the interpreter
         Empty,        // nothing but blanks: carries no message
         Client,       // "+CLIENT": Name and Detail below
@@ -28,12 +29,12 @@ struct NetControlLine
     QString Name;   // "+CLIENT" only; empty when not given
     QString Detail; // "+CLIENT" only; empty when not given
 
-    static NetControlLine Parse(const QString &line);
+    static NetControlLine Parse(const QString& line);
 };
 
 // "+STATUS " and the status text with each CR written {0D} and each LF {0A},
 // so the answer stays one line.
-QString NetControlStatusLine(const QString &statusText);
+QString NetControlStatusLine(const QString& statusText);
 
 // "+DENIED " and the numeric address of the client that holds control.
-QString NetControlDeniedLine(const QString &holderAddress);
+QString NetControlDeniedLine(const QString& holderAddress);

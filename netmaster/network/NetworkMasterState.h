@@ -21,15 +21,15 @@ struct NetworkMasterState
     bool HasMaster = false;
 
     // The slot of a reference, or null when the reference has none.
-    ConnectionInfo *Slot(int32_t reference)
+    ConnectionInfo* Slot(int32_t reference)
     {
         if (reference < 0 || reference >= int64_t(Connections.size()))
             return nullptr;
         return &Connections[size_t(reference)];
     }
-    const ConnectionInfo *Slot(int32_t reference) const
+    const ConnectionInfo* Slot(int32_t reference) const
     {
-        return const_cast<NetworkMasterState *>(this)->Slot(reference);
+        return const_cast<NetworkMasterState*>(this)->Slot(reference);
     }
 
     // Grows the table with empty slots so that it covers the reference.

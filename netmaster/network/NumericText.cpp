@@ -17,8 +17,8 @@ std::optional<double> Value(QStringView strText)
     // Only signs, digits, one decimal point and an exponent: no thousands
     // separators, no "inf" or "nan", no inner blanks.
     for (QChar ch : text) {
-        if (!(ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-') || ch == QLatin1Char('+')
-              || ch == QLatin1Char('e') || ch == QLatin1Char('E')))
+        if (!(ch.isDigit() || ch == QLatin1Char('.') || ch == QLatin1Char('-') || ch == QLatin1Char('+') ||
+              ch == QLatin1Char('e') || ch == QLatin1Char('E')))
             return std::nullopt;
     }
     bool ok = false;

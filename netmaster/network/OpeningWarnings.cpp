@@ -5,7 +5,7 @@
 #include "Prompter.h"
 #include "RunTimeErrors.h"
 
-QString OpeningWarnings::Failed(const QString &context, int32_t number, const QString &description)
+QString OpeningWarnings::Failed(const QString& context, int32_t number, const QString& description)
 {
     SetPendingError(number, description);
     // Written to the debug log here; the box below is not modal.
@@ -19,12 +19,12 @@ QString OpeningWarnings::Failed(const QString &context, int32_t number, const QS
     return text;
 }
 
-void OpeningWarnings::Succeeded(const QString &context)
+void OpeningWarnings::Succeeded(const QString& context)
 {
     m_Warned.erase(context);
 }
 
-void OpeningWarnings::LogOnly(const QString &context, int32_t number, const QString &description)
+void OpeningWarnings::LogOnly(const QString& context, int32_t number, const QString& description)
 {
     SetPendingError(number, description);
     ReportErrorNumber(context, number, true);

@@ -16,11 +16,11 @@ class OpeningWarnings
 public:
     // A step failed with an error number and the link's own description.
     // Returns the report's text.
-    QString Failed(const QString &context, int32_t number, const QString &description);
+    QString Failed(const QString& context, int32_t number, const QString& description);
     // A step opened: its next failure warns again.
-    void Succeeded(const QString &context);
+    void Succeeded(const QString& context);
     // A failure that is only logged (a retry of a link that already warned).
-    static void LogOnly(const QString &context, int32_t number, const QString &description);
+    static void LogOnly(const QString& context, int32_t number, const QString& description);
 
 private:
     std::map<QString, int32_t> m_Warned; // context -> error number last warned

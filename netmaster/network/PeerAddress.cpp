@@ -2,7 +2,7 @@
 
 namespace {
 
-QHostAddress Normalised(const QHostAddress &address)
+QHostAddress Normalised(const QHostAddress& address)
 {
     bool isMapped = false;
     const quint32 v4 = address.toIPv4Address(&isMapped);
@@ -15,18 +15,18 @@ QHostAddress Normalised(const QHostAddress &address)
 
 } // namespace
 
-QString PeerAddressText(const QHostAddress &address)
+QString PeerAddressText(const QHostAddress& address)
 {
     if (address.isNull())
         return QString();
     return Normalised(address).toString();
 }
 
-bool IsPeerAllowed(const QHostAddress &peer, const QStringList &allowedPeers)
+bool IsPeerAllowed(const QHostAddress& peer, const QStringList& allowedPeers)
 {
     const QHostAddress who = Normalised(peer);
     bool anyEntry = false;
-    for (const QString &entry : allowedPeers) {
+    for (const QString& entry : allowedPeers) {
         const QString text = entry.trimmed();
         if (text.isEmpty())
             continue;
@@ -38,7 +38,7 @@ bool IsPeerAllowed(const QHostAddress &peer, const QStringList &allowedPeers)
     return !anyEntry;
 }
 
-bool ParseBindAddress(const QString &text, QHostAddress &bound)
+bool ParseBindAddress(const QString& text, QHostAddress& bound)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {

@@ -11,16 +11,16 @@
 
 // The numeric text of an address: "10.1.2.3", "fe80::1"; IPv4-mapped written
 // as IPv4; an IPv6 scope id is left out.
-QString PeerAddressText(const QHostAddress &address);
+QString PeerAddressText(const QHostAddress& address);
 
 // True when the peer may use a listening socket: an empty list (blank entries
 // do not count) lets every peer in; otherwise the peer's address must equal one entry (entries are numeric
 // addresses, IPv4-mapped entries equal their IPv4 form). An entry that is not
 // a numeric address matches nothing, so a mistyped list keeps strangers out
 // rather than letting everyone in.
-bool IsPeerAllowed(const QHostAddress &peer, const QStringList &allowedPeers);
+bool IsPeerAllowed(const QHostAddress& peer, const QStringList& allowedPeers);
 
 // The address a listening socket binds to: an empty text (after trimming)
 // means every local address of both stacks. Returns false, leaving bound
 // untouched, when the text is not a numeric address.
-bool ParseBindAddress(const QString &text, QHostAddress &bound);
+bool ParseBindAddress(const QString& text, QHostAddress& bound);

@@ -8,7 +8,7 @@
 namespace {
 
 // Ends the sending half once everything written has left Qt's buffer.
-void HalfCloseWhenFlushed(QTcpSocket *socket)
+void HalfCloseWhenFlushed(QTcpSocket* socket)
 {
     if (socket->bytesToWrite() > 0)
         return;
@@ -19,7 +19,7 @@ void HalfCloseWhenFlushed(QTcpSocket *socket)
 
 } // namespace
 
-void RetireSocket(QTcpSocket *socket, int graceMs)
+void RetireSocket(QTcpSocket* socket, int graceMs)
 {
     if (!socket)
         return;

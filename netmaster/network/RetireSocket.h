@@ -13,4 +13,4 @@
 
 class QTcpSocket;
 
-void RetireSocket(QTcpSocket *socket, int graceMs = 5000);
+void RetireSocket(QTcpSocket* socket, int graceMs = 5000);

@@ -7,17 +7,15 @@
 
 SelfConnectCheck::SelfConnectCheck(QString ComputerName, QStringList OwnAddresses, int32_t ListeningPort,
                                    QString OwnGUID)
-    : m_ComputerName(std::move(ComputerName))
-    , m_OwnAddresses(std::move(OwnAddresses))
-    , m_ListeningPort(ListeningPort > 0 ? ListeningPort : DefaultListeningPort)
-    , m_OwnGUID(CommandMessage::TrimBlanks(OwnGUID))
-{
-}
+    : m_ComputerName(std::move(ComputerName)), m_OwnAddresses(std::move(OwnAddresses)),
+      m_ListeningPort(ListeningPort > 0 ? ListeningPort : DefaultListeningPort),
+      m_OwnGUID(CommandMessage::TrimBlanks(OwnGUID))
+{ }
 
 QStringList SelfConnectCheck::MachineAddresses()
 {
     QStringList addresses;
-    for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+    for (const QHostAddress& address : QNetworkInterface::allAddresses()) {
         QHostAddress plain(address);
         plain.setScopeId(QString());
         addresses << plain.toString();
@@ -25,7 +23,7 @@ QStringList SelfConnectCheck::MachineAddresses()
     return addresses;
 }
 
-bool SelfConnectCheck::IsOwnHost(const QString &strHost) const
+bool SelfConnectCheck::IsOwnHost(const QString& strHost) const
 {
     if (strHost.isEmpty())
         return false;
@@ -38,7 +36,7 @@ bool SelfConnectCheck::IsOwnHost(const QString &strHost) const
         return false;
     if (address.isLoopback())
         return true;
-    for (const QString &own : m_OwnAddresses) {
+    for (const QString& own : m_OwnAddresses) {
         const QHostAddress ownAddress(own);
         if (!ownAddress.isNull() && ownAddress.isEqual(address, QHostAddress::TolerantConversion))
             return true;
@@ -46,7 +44,7 @@ bool SelfConnectCheck::IsOwnHost(const QString &strHost) const
     return false;
 }
 
-bool SelfConnectCheck::IsOwnTarget(const QString &strTarget) const
+bool SelfConnectCheck::IsOwnTarget(const QString& strTarget) const
 {
     const QString target = CommandMessage::TrimBlanks(strTarget);
     if (target.isEmpty())
@@ -79,7 +77,7 @@ bool SelfConnectCheck::IsOwnTarget(const QString &strTarget) const
     return portNumber == m_ListeningPort;
 }
 
-bool SelfConnectCheck::IsOwnGUID(const QString &strGUID) const
+bool SelfConnectCheck::IsOwnGUID(const QString& strGUID) const
 {
     const QString guid = CommandMessage::TrimBlanks(strGUID);
     return !guid.isEmpty() && !m_OwnGUID.isEmpty() && guid.compare(m_OwnGUID, Qt::CaseInsensitive) == 0;

@@ -32,17 +32,17 @@ public:
     // True when the master target ("host" or "host:port", "[v6]:port")
     // would connect this network master to itself. An empty target is no
     // target and gives false.
-    bool IsOwnTarget(const QString &strTarget) const;
+    bool IsOwnTarget(const QString& strTarget) const;
 
     // True when a peer's GUID is this network master's own (case ignored,
     // surrounding blanks removed). An empty GUID on either side never matches.
-    bool IsOwnGUID(const QString &strGUID) const;
+    bool IsOwnGUID(const QString& strGUID) const;
 
     // The default listening port for splits and slaves.
     static constexpr int32_t DefaultListeningPort = 6931;
 
 private:
-    bool IsOwnHost(const QString &strHost) const;
+    bool IsOwnHost(const QString& strHost) const;
 
     QString m_ComputerName;
     QStringList m_OwnAddresses;

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-bool SerialLineSettings::Parse(const QString &text, SerialLineSettings &settings, QString &error)
+bool SerialLineSettings::Parse(const QString& text, SerialLineSettings& settings, QString& error)
 {
     SerialLineSettings result;
     const QStringList fields = text.split(QLatin1Char(','));

@@ -13,19 +13,20 @@
 struct SerialLineSettings
 {
     int32_t BaudRate = 9600;
-    char Parity = 'n';      // 'n', 'e', 'o', 'm' or 's'
+    char Parity = 'n'; // 'n', 'e', 'o', 'm' or 's'
     int32_t DataBits = 8;
     int32_t StopBitsTimesTwo = 2; // 2 one, 3 one and a half, 4 two
 
     // Reads text into a settings record. False, with error set to what is
     // wrong, when a field is not one of the accepted values.
-    static bool Parse(const QString &text, SerialLineSettings &settings, QString &error);
+    static bool Parse(const QString& text, SerialLineSettings& settings, QString& error);
 };
 
 // Handshaking codes of a COM port: 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 RTS/CTS
 // and XON/XOFF (the serial port driver offers one kind at a time: 3 uses
 // RTS/CTS).
-enum enComHandshaking : int32_t {
+enum enComHandshaking : int32_t
+{
     comNone = 0,
     comXOnXOff = 1,
     comRTS = 2,

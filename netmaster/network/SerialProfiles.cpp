@@ -11,7 +11,7 @@
 #include <algorithm>
 
 namespace {
-QStringList &SourceFolderOverride()
+QStringList& SourceFolderOverride()
 {
     static QStringList folders;
     return folders;
@@ -29,19 +29,19 @@ QStringList SerialProfileSourceFolders()
     return folders;
 }
 
-void SetSerialProfileSourceFolders(const QStringList &folders)
+void SetSerialProfileSourceFolders(const QStringList& folders)
 {
     SourceFolderOverride() = folders;
 }
 
-void CopyShippedSerialProfiles(const QString &Folder)
+void CopyShippedSerialProfiles(const QString& Folder)
 {
     if (Folder.isEmpty())
         return;
     QSet<QString> taken;
-    for (const QString &source : SerialProfileSourceFolders()) {
+    for (const QString& source : SerialProfileSourceFolders()) {
         const QFileInfoList files = QDir(source).entryInfoList({QStringLiteral("*.ns3")}, QDir::Files, QDir::Name);
-        for (const QFileInfo &shipped : files) {
+        for (const QFileInfo& shipped : files) {
             const QString key = shipped.fileName().toLower();
             if (taken.contains(key))
                 continue;
@@ -51,26 +51,26 @@ void CopyShippedSerialProfiles(const QString &Folder)
                 continue;
             if (!qdFileFunctions.CopyFileToFolder(shipped.absoluteFilePath(), Folder,
                                                   QStringLiteral("Copying Serial Profiles"), 256))
-                WriteDebug(QStringLiteral("Copying Serial Profiles: could not copy ") + shipped.absoluteFilePath()
-                           + QStringLiteral(" to ") + Folder);
+                WriteDebug(QStringLiteral("Copying Serial Profiles: could not copy ") + shipped.absoluteFilePath() +
+                           QStringLiteral(" to ") + Folder);
         }
     }
 }
 
-std::vector<SerialProfileEntry> ListSerialProfiles(const QString &Folder)
+std::vector<SerialProfileEntry> ListSerialProfiles(const QString& Folder)
 {
     std::vector<SerialProfileEntry> list;
     if (Folder.isEmpty())
         return list;
     const QFileInfoList files = QDir(Folder).entryInfoList({QStringLiteral("*.ns3")}, QDir::Files, QDir::Name);
-    for (const QFileInfo &file : files)
+    for (const QFileInfo& file : files)
         list.push_back({file.fileName(),
                         IniFile::ReadString(file.absoluteFilePath(), QStringLiteral("General"),
                                             QStringLiteral("ProfileName"), QStringLiteral("No Name Found"))});
     return list;
 }
 
-int32_t ReadIniInteger(const QString &File, const QString &Section, const QString &Key, int32_t Default)
+int32_t ReadIniInteger(const QString& File, const QString& Section, const QString& Key, int32_t Default)
 {
     // A value that cannot be missing by accident: NUL never occurs in a file value.
     const QString missing(QChar(0));
@@ -94,7 +94,8 @@ int32_t ReadIniInteger(const QString &File, const QString &Section, const QStrin
     if (negative)
         value = -value;
     if (value > INT32_MAX) {
-        WriteDebug(QStringLiteral("%1 [%2] %3: \"%4\" is out of range, using %5").arg(File, Section, Key, text).arg(Default));
+        WriteDebug(
+            QStringLiteral("%1 [%2] %3: \"%4\" is out of range, using %5").arg(File, Section, Key, text).arg(Default));
         return Default;
     }
     return static_cast<int32_t>(value);

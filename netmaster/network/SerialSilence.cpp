@@ -3,12 +3,12 @@
 #include "cKeepAlive.h"
 #include "cNetworkControl.h"
 
-void SerialSilence::Reopened(const SerialDate &now)
+void SerialSilence::Reopened(const SerialDate& now)
 {
     m_LastReopen = now;
 }
 
-bool SerialSilence::IsSilent(const SerialDate &now, int32_t masterMode, int32_t serialProfileMode) const
+bool SerialSilence::IsSilent(const SerialDate& now, int32_t masterMode, int32_t serialProfileMode) const
 {
     if (masterMode != mmSerial || serialProfileMode != 11 || m_LastData.Date <= 0)
         return false;

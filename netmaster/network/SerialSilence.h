@@ -19,16 +19,16 @@ public:
     static constexpr double SilenceSeconds = 40.0;
 
     // Data arrived on the serial link.
-    void DataArrived(const SerialDate &now) { m_LastData = now; }
+    void DataArrived(const SerialDate& now) { m_LastData = now; }
     // Any other event of the serial link (opened, accepted, closed): nothing
     // has been heard on the new link yet.
     void LinkEvent() { m_LastData = SerialDate(); }
     // The links were reopened because of silence: the next reopening waits a
     // whole period.
-    void Reopened(const SerialDate &now);
+    void Reopened(const SerialDate& now);
 
     // True when the links should be reopened now.
-    bool IsSilent(const SerialDate &now, int32_t masterMode, int32_t serialProfileMode) const;
+    bool IsSilent(const SerialDate& now, int32_t masterMode, int32_t serialProfileMode) const;
 
     // Time of the last data (day 0: none since the link opened).
     SerialDate LastSerialDataTime() const { return m_LastData; }

@@ -7,7 +7,7 @@
 #include <sys/socket.h>
 #include <sys/types.h>
 
-qint64 WriteNow(QAbstractSocket &socket, const QByteArray &bytes)
+qint64 WriteNow(QAbstractSocket& socket, const QByteArray& bytes)
 {
     const qintptr fd = socket.socketDescriptor();
     if (bytes.isEmpty() || fd < 0 || socket.state() != QAbstractSocket::ConnectedState || socket.bytesToWrite() > 0)
@@ -27,7 +27,7 @@ qint64 WriteNow(QAbstractSocket &socket, const QByteArray &bytes)
     return done + queued;
 }
 
-void SetLineSocketOptions(QAbstractSocket &socket)
+void SetLineSocketOptions(QAbstractSocket& socket)
 {
     socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);

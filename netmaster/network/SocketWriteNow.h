@@ -16,11 +16,11 @@ class QAbstractSocket;
 
 // Queues or sends all of bytes; the number of bytes taken (the size of
 // bytes), or -1 when the socket takes nothing (as QIODevice::write).
-qint64 WriteNow(QAbstractSocket &socket, const QByteArray &bytes);
+qint64 WriteNow(QAbstractSocket& socket, const QByteArray& bytes);
 
 // Every command and report is a short line that must leave at once: no
 // waiting to gather more data behind an unacknowledged one (Nagle's delay),
 // which with the peer's delayed acknowledgement costs tens of milliseconds a
 // line. Sets that option and keeps the TCP keep-alive option on a connected
 // socket.
-void SetLineSocketOptions(QAbstractSocket &socket);
+void SetLineSocketOptions(QAbstractSocket& socket);

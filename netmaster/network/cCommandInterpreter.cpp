@@ -9,34 +9,31 @@
 #include "cNetworkMessenger.h"
 #include "cqdDateFunctions.h"
 
-cCommandInterpreter::cCommandInterpreter(cNetworkMessenger &messenger)
-    : m_Messenger(messenger)
-{
-}
+cCommandInterpreter::cCommandInterpreter(cNetworkMessenger& messenger) : m_Messenger(messenger) { }
 
-cNetworkControl *cCommandInterpreter::Control() const
+cNetworkControl* cCommandInterpreter::Control() const
 {
     return m_Messenger.NetworkControl();
 }
 
-ISplitCollection *cCommandInterpreter::Splits() const
+ISplitCollection* cCommandInterpreter::Splits() const
 {
     return m_Messenger.Splits();
 }
 
-cSettings *cCommandInterpreter::Settings() const
+cSettings* cCommandInterpreter::Settings() const
 {
     return m_Messenger.Settings();
 }
 
-bool cCommandInterpreter::Answer(const Request &request, const QString &message, bool AddToLog)
+bool cCommandInterpreter::Answer(const Request& request, const QString& message, bool AddToLog)
 {
     return m_Messenger.SendMessageToNetwork(message, request.Source, AddToLog);
 }
 
-bool cCommandInterpreter::SourceIsSplit(const Request &request) const
+bool cCommandInterpreter::SourceIsSplit(const Request& request) const
 {
-    const ISplitCollection *splits = Splits();
+    const ISplitCollection* splits = Splits();
     return splits && splits->HasSplitOnCommRef(request.Source);
 }
 
@@ -44,7 +41,7 @@ bool cCommandInterpreter::SourceIsSplit(const Request &request) const
 // Dispatch tables. The order is the order of matching: the first entry whose
 // word matches wins. A new command word is one entry here.
 
-const std::vector<cCommandInterpreter::CommandEntry> &cCommandInterpreter::CommandTable()
+const std::vector<cCommandInterpreter::CommandEntry>& cCommandInterpreter::CommandTable()
 {
     static const std::vector<CommandEntry> table = {
         {{"?"}, &cCommandInterpreter::AnswerKeepAliveQuestion},
@@ -56,15 +53,15 @@ const std::vector<cCommandInterpreter::CommandEntry> &cCommandInterpreter::Comma
         {{"CARTGROUP", "CG"}, &cCommandInterpreter::HandleCartGroupMessage},
         {{"CARTGROUPRANGE", "CGR"}, &cCommandInterpreter::HandleCartGroupRangeMessage},
         {{"LOG"}, &cCommandInterpreter::HandleLogMessage},
-        {{"AD_PLAY", "AD_RECUE", "AD_DUMP", "AD_PREVIOUS", "AD_CUE", "CART_GROUP", "CART_GROUP_CUE",
-          "CART_GROUP_DUMP", "CART_GROUP_DUMPALL", "KILL", "DISPLAY_GROUP_RANGE", "SERVICE_NAME?",
-          "GET_BREAK_LENGTH", "GET_CART_LENGTH", "GET_CARTGROUP_LENGTH", "GET_CARTGROUP_INFO"},
+        {{"AD_PLAY", "AD_RECUE", "AD_DUMP", "AD_PREVIOUS", "AD_CUE", "CART_GROUP", "CART_GROUP_CUE", "CART_GROUP_DUMP",
+          "CART_GROUP_DUMPALL", "KILL", "DISPLAY_GROUP_RANGE", "SERVICE_NAME?", "GET_BREAK_LENGTH", "GET_CART_LENGTH",
+          "GET_CARTGROUP_LENGTH", "GET_CARTGROUP_INFO"},
          &cCommandInterpreter::HandleSingleWordCommand},
     };
     return table;
 }
 
-const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::LogTable()
+const std::vector<cCommandInterpreter::SubCommandEntry>& cCommandInterpreter::LogTable()
 {
     static const std::vector<SubCommandEntry> table = {
         {{"GO", "PLAY"}, Gate::LogPlay, true, false, &cCommandInterpreter::LogPlay},
@@ -81,7 +78,7 @@ const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::Lo
     return table;
 }
 
-const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::LogFailureTable()
+const std::vector<cCommandInterpreter::SubCommandEntry>& cCommandInterpreter::LogFailureTable()
 {
     static const std::vector<SubCommandEntry> table = {
         {{"GO", "PLAY"}, Gate::None, false, false, &cCommandInterpreter::LogPlayFailed},
@@ -90,7 +87,7 @@ const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::Lo
     return table;
 }
 
-const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::CartGroupTable()
+const std::vector<cCommandInterpreter::SubCommandEntry>& cCommandInterpreter::CartGroupTable()
 {
     static const std::vector<SubCommandEntry> table = {
         {{"PLAY"}, Gate::None, true, true, &cCommandInterpreter::CartGroupPlay},
@@ -107,7 +104,7 @@ const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::Ca
     return table;
 }
 
-const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::CartGroupFailureTable()
+const std::vector<cCommandInterpreter::SubCommandEntry>& cCommandInterpreter::CartGroupFailureTable()
 {
     static const std::vector<SubCommandEntry> table = {
         {{"PLAY"}, Gate::None, false, true, &cCommandInterpreter::CartGroupPlayFailed},
@@ -118,8 +115,8 @@ const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::Ca
 
 // ---------------------------------------------------------------------------
 
-bool cCommandInterpreter::ProcessMessage(const QString &MessageReference, const QString &strMessage,
-                                         bool SilentMode, int32_t SourceReference, bool FailNotification)
+bool cCommandInterpreter::ProcessMessage(const QString& MessageReference, const QString& strMessage, bool SilentMode,
+                                         int32_t SourceReference, bool FailNotification)
 {
     Q_UNUSED(SilentMode);
 
@@ -141,7 +138,7 @@ bool cCommandInterpreter::ProcessMessage(const QString &MessageReference, const 
         return false;
 
     const Request request{message, SourceReference, FailNotification};
-    for (const CommandEntry &entry : CommandTable()) {
+    for (const CommandEntry& entry : CommandTable()) {
         if (CommandMessage::IsOneOf(message.CommandWord(), entry.Words))
             return (this->*entry.Handle)(request);
     }
@@ -154,17 +151,17 @@ void cCommandInterpreter::TakeKeepAliveAnswer(int32_t source)
 {
     if (source < 3)
         return;
-    ConnectionInfo *slot = m_Messenger.State().Slot(source);
+    ConnectionInfo* slot = m_Messenger.State().Slot(source);
     if (!slot || slot->LastHealthSent.Date <= 0)
         return;
     slot->LastHealthReply = qdDateFunctions.NowSerialDate();
     slot->RoundTrip = qdDateFunctions.SecondsSince(slot->LastHealthSent);
     slot->NumHealthPending = 0;
-    if (ISplitCollection *splits = Splits())
+    if (ISplitCollection* splits = Splits())
         splits->SetSplitHealth(source, shGood);
 }
 
-bool cCommandInterpreter::RelayToOtherConnections(const Request &request)
+bool cCommandInterpreter::RelayToOtherConnections(const Request& request)
 {
     // The message as received, to every comm connection but its source; the
     // control server never gets a relay, and a relay is not logged.
@@ -172,9 +169,9 @@ bool cCommandInterpreter::RelayToOtherConnections(const Request &request)
     return true;
 }
 
-void cCommandInterpreter::RelayUpward(const Request &request)
+void cCommandInterpreter::RelayUpward(const Request& request)
 {
-    const cNetworkControl *control = Control();
+    const cNetworkControl* control = Control();
     if (!control || control->MasterMode != mmNetworkMaster)
         return;
     if (request.Source == crOnAirProgram || request.Source == crMasterLink)
@@ -186,15 +183,15 @@ bool cCommandInterpreter::GateIsOpen(Gate gate) const
 {
     if (gate == Gate::None)
         return true;
-    const cNetworkControl *control = Control();
+    const cNetworkControl* control = Control();
     if (!control)
         return false;
     return gate == Gate::LogPlay ? control->RespondLogPlayCommands : control->RespondLogOtherCommands;
 }
 
-bool cCommandInterpreter::DispatchSubCommand(const std::vector<SubCommandEntry> &table, const Request &request)
+bool cCommandInterpreter::DispatchSubCommand(const std::vector<SubCommandEntry>& table, const Request& request)
 {
-    for (const SubCommandEntry &entry : table) {
+    for (const SubCommandEntry& entry : table) {
         if (!CommandMessage::IsOneOf(request.Message.SecondWord(), entry.Words))
             continue;
         Request withGroup = request;
@@ -210,9 +207,9 @@ bool cCommandInterpreter::DispatchSubCommand(const std::vector<SubCommandEntry> 
     return false;
 }
 
-bool cCommandInterpreter::DispatchSubCommandOrFailure(const std::vector<SubCommandEntry> &table,
-                                                      const std::vector<SubCommandEntry> &failureTable,
-                                                      const Request &request)
+bool cCommandInterpreter::DispatchSubCommandOrFailure(const std::vector<SubCommandEntry>& table,
+                                                      const std::vector<SubCommandEntry>& failureTable,
+                                                      const Request& request)
 {
     if (!request.FailNotification)
         return DispatchSubCommand(table, request);
@@ -222,12 +219,12 @@ bool cCommandInterpreter::DispatchSubCommandOrFailure(const std::vector<SubComma
     return DispatchSubCommand(failureTable, request);
 }
 
-SerialDate cCommandInterpreter::ReadDate(const QString &text)
+SerialDate cCommandInterpreter::ReadDate(const QString& text)
 {
     return qdDateFunctions.TextToSerialDate(text);
 }
 
-bool cCommandInterpreter::ReadGroup(const CommandMessage &message, int16_t *group)
+bool cCommandInterpreter::ReadGroup(const CommandMessage& message, int16_t* group)
 {
     const std::optional<int16_t> value = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.ListText()));
     if (!value)
@@ -239,31 +236,31 @@ bool cCommandInterpreter::ReadGroup(const CommandMessage &message, int16_t *grou
 // ---------------------------------------------------------------------------
 // Command words
 
-bool cCommandInterpreter::AnswerKeepAliveQuestion(const Request &request)
+bool cCommandInterpreter::AnswerKeepAliveQuestion(const Request& request)
 {
     return m_Messenger.SendMessageToNetwork(QStringLiteral("*"), request.Source, false);
 }
 
-bool cCommandInterpreter::RelayDisplayMessage(const Request &request)
+bool cCommandInterpreter::RelayDisplayMessage(const Request& request)
 {
     if (request.FailNotification)
         return false;
     return RelayToOtherConnections(request);
 }
 
-bool cCommandInterpreter::RefuseCartMessage(const Request &request)
+bool cCommandInterpreter::RefuseCartMessage(const Request& request)
 {
     // Single carts are not played across the network: never handled, never relayed.
     Q_UNUSED(request);
     return false;
 }
 
-bool cCommandInterpreter::HandleCartGroupMessage(const Request &request)
+bool cCommandInterpreter::HandleCartGroupMessage(const Request& request)
 {
     return DispatchSubCommandOrFailure(CartGroupTable(), CartGroupFailureTable(), request);
 }
 
-bool cCommandInterpreter::HandleLogMessage(const Request &request)
+bool cCommandInterpreter::HandleLogMessage(const Request& request)
 {
     return DispatchSubCommandOrFailure(LogTable(), LogFailureTable(), request);
 }
@@ -273,9 +270,9 @@ bool cCommandInterpreter::HandleLogMessage(const Request &request)
 // and the message's source as CommReference: the source is left out of the
 // fan-out, and this network master's own master is not told.
 
-bool cCommandInterpreter::LogPlay(const Request &request)
+bool cCommandInterpreter::LogPlay(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     if (!splits)
         return false;
     if (!request.Message.ListText().isEmpty()) {
@@ -287,9 +284,9 @@ bool cCommandInterpreter::LogPlay(const Request &request)
     return splits->BreakPlay(false, request.Source);
 }
 
-bool cCommandInterpreter::LogCue(const Request &request)
+bool cCommandInterpreter::LogCue(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     if (!splits || request.Message.ListText().isEmpty())
         return false;
     // Item 0 is the break, so that a second item may follow: "0" there cues
@@ -298,22 +295,22 @@ bool cCommandInterpreter::LogCue(const Request &request)
     if (!splits->BreakCueSD(date, true, false, false, true, request.Source, true))
         return false;
     m_Messenger.SendLogStatusToMaster();
-    const bool skipPlayers = request.Message.HasItem(1)
-                             && WireNumbers::LeadingNumberValue(request.Message.Item(1)) == 0.0;
+    const bool skipPlayers =
+        request.Message.HasItem(1) && WireNumbers::LeadingNumberValue(request.Message.Item(1)) == 0.0;
     if (!skipPlayers)
         splits->BreakCueInPlayers(false, request.Source);
     return true;
 }
 
-bool cCommandInterpreter::LogReCue(const Request &request)
+bool cCommandInterpreter::LogReCue(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->BreakReCueCurrent(false, request.Source);
 }
 
-bool cCommandInterpreter::LogDump(const Request &request)
+bool cCommandInterpreter::LogDump(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     if (!splits)
         return false;
     if (!request.Message.ListText().isEmpty()) {
@@ -325,20 +322,20 @@ bool cCommandInterpreter::LogDump(const Request &request)
     return splits->BreakDump(false, true, request.Source);
 }
 
-bool cCommandInterpreter::LogPrevious(const Request &request)
+bool cCommandInterpreter::LogPrevious(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->BreakCuePrevious(false, request.Source);
 }
 
-bool cCommandInterpreter::LogPlayFailed(const Request &request)
+bool cCommandInterpreter::LogPlayFailed(const Request& request)
 {
     if (!request.Message.ListText().isEmpty())
         Splits()->NotifyBreakPlayFailed(request.Source, ReadDate(request.Message.ListText()));
     return true;
 }
 
-bool cCommandInterpreter::LogCueFailed(const Request &request)
+bool cCommandInterpreter::LogCueFailed(const Request& request)
 {
     if (request.Message.ListText().isEmpty())
         return false;
@@ -350,43 +347,43 @@ bool cCommandInterpreter::LogCueFailed(const Request &request)
 // Cart-group commands: not gated; the group is not range-tested here (the
 // split collection refuses groups outside 1 to 400).
 
-bool cCommandInterpreter::CartGroupPlay(const Request &request)
+bool cCommandInterpreter::CartGroupPlay(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->CartGroupPlay(request.Group, false, request.Source);
 }
 
-bool cCommandInterpreter::CartGroupCue(const Request &request)
+bool cCommandInterpreter::CartGroupCue(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->CartGroupCue(request.Group, false, request.Source);
 }
 
-bool cCommandInterpreter::CartGroupDump(const Request &request)
+bool cCommandInterpreter::CartGroupDump(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->CartGroupDump(request.Group, false, request.Source);
 }
 
-bool cCommandInterpreter::CartGroupDumpAll(const Request &request)
+bool cCommandInterpreter::CartGroupDumpAll(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->CartGroupDumpAll(false, request.Source);
 }
 
-bool cCommandInterpreter::CartGroupDumpAllCued(const Request &request)
+bool cCommandInterpreter::CartGroupDumpAllCued(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->CartGroupDumpAllCued(false, request.Source);
 }
 
-bool cCommandInterpreter::CartGroupPlayFailed(const Request &request)
+bool cCommandInterpreter::CartGroupPlayFailed(const Request& request)
 {
     Splits()->NotifyCartGroupPlayFailed(request.Source, request.Group);
     return true;
 }
 
-bool cCommandInterpreter::CartGroupCueFailed(const Request &request)
+bool cCommandInterpreter::CartGroupCueFailed(const Request& request)
 {
     Splits()->NotifyCartGroupCueFailed(request.Source, request.Group);
     return true;

@@ -21,32 +21,32 @@ namespace {
 
 const QString kWindowTitle = QStringLiteral("Velmar Network Master");
 
-std::optional<int32_t> LeadingInt32(const QString &text)
+std::optional<int32_t> LeadingInt32(const QString& text)
 {
     return WireNumbers::ToInt32(WireNumbers::LeadingNumberValue(text));
 }
 
 } // namespace
 
-const QString &cCommandInterpreter::SerialNotConfiguredText()
+const QString& cCommandInterpreter::SerialNotConfiguredText()
 {
     static const QString text = QStringLiteral(
         "An instruction has been recieved to connect to a Serial Master but no Serial Profile has been configured");
     return text;
 }
 
-QString cCommandInterpreter::LoopDetectedText(const QString &RemoteName)
+QString cCommandInterpreter::LoopDetectedText(const QString& RemoteName)
 {
-    return QStringLiteral("A 'Velmar Network Loop' has been detected:") + QStringLiteral("\n\n")
-           + QStringLiteral(" Network Slave '") + RemoteName + QStringLiteral("' is attempting to connect as a Slave")
-           + QStringLiteral(" but this computer already has a connection to it either directly on indirectly as "
-                            "this computers Master.")
-           + QStringLiteral("\n\n")
-           + QStringLiteral("ALL Network Commands (except those from Network Director) will now be discarded, and no "
-                            "Commands will be sent out until the settings are altered to resolve the loop.");
+    return QStringLiteral("A 'Velmar Network Loop' has been detected:") + QStringLiteral("\n\n") +
+        QStringLiteral(" Network Slave '") + RemoteName + QStringLiteral("' is attempting to connect as a Slave") +
+        QStringLiteral(" but this computer already has a connection to it either directly on indirectly as "
+                       "this computers Master.") +
+        QStringLiteral("\n\n") +
+        QStringLiteral("ALL Network Commands (except those from Network Director) will now be discarded, and no "
+                       "Commands will be sent out until the settings are altered to resolve the loop.");
 }
 
-void cCommandInterpreter::ShowWarning(const QString &text) const
+void cCommandInterpreter::ShowWarning(const QString& text) const
 {
     // Shown without waiting: a modal box inside a socket handler would run a
     // nested event loop and let the handler re-enter.
@@ -56,12 +56,12 @@ void cCommandInterpreter::ShowWarning(const QString &text) const
 // ---------------------------------------------------------------------------
 // Master change: "CFG SYS NM,<mode>,<target>,<serial settings>".
 
-bool cCommandInterpreter::HandleMasterChange(const Request &request)
+bool cCommandInterpreter::HandleMasterChange(const Request& request)
 {
-    const CommandMessage &message = request.Message;
-    cNetworkControl *control = Control();
-    if (request.FailNotification || !control || !message.SecondWordIs({"SYSTEM", "SYS"})
-        || !message.ItemIs(0, {"NETMASTER", "NM"}) || !message.HasItem(1))
+    const CommandMessage& message = request.Message;
+    cNetworkControl* control = Control();
+    if (request.FailNotification || !control || !message.SecondWordIs({"SYSTEM", "SYS"}) ||
+        !message.ItemIs(0, {"NETMASTER", "NM"}) || !message.HasItem(1))
         return false;
     const std::optional<int32_t> mode = LeadingInt32(message.Item(1));
     if (!mode)
@@ -69,17 +69,13 @@ bool cCommandInterpreter::HandleMasterChange(const Request &request)
 
     const QString target = message.Item(2);
     switch (*mode) {
-    case mmNone:
-        control->MasterMode = mmNone;
-        break;
-    case mmOnAirConnects:
-        control->MasterMode = mmOnAirConnects;
-        break;
+    case mmNone: control->MasterMode = mmNone; break;
+    case mmOnAirConnects: control->MasterMode = mmOnAirConnects; break;
     case mmNetworkMaster: {
         const QString address = CommandMessage::TrimBlanks(target);
         if (address.isEmpty())
             return false;
-        const cSettings *settings = Settings();
+        const cSettings* settings = Settings();
         const SelfConnectCheck self(qdSystemFunctions.ComputerName(),
                                     m_MachineAddresses ? m_MachineAddresses() : SelfConnectCheck::MachineAddresses(),
                                     control->SlaveConnectionPort, settings ? settings->GUID : QString());
@@ -124,8 +120,7 @@ bool cCommandInterpreter::HandleMasterChange(const Request &request)
         }
         break;
     }
-    default:
-        return false;
+    default: return false;
     }
 
     control->WriteSettings(QString());
@@ -139,20 +134,22 @@ bool cCommandInterpreter::HandleMasterChange(const Request &request)
 // ---------------------------------------------------------------------------
 // Peer counts and names.
 
-bool cCommandInterpreter::TakeSplitCounts(const Request &request)
+bool cCommandInterpreter::TakeSplitCounts(const Request& request)
 {
-    const CommandMessage &message = request.Message;
-    if (ConnectionInfo *slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr) {
+    const CommandMessage& message = request.Message;
+    if (ConnectionInfo* slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr) {
         if (message.HasItem(1)) {
-            if (const std::optional<int16_t> splits = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(1))))
+            if (const std::optional<int16_t> splits =
+                    WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(1))))
                 slot->NumberSplits = *splits;
         }
         if (message.HasItem(2)) {
-            if (const std::optional<int16_t> slaves = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(2))))
+            if (const std::optional<int16_t> slaves =
+                    WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(2))))
                 slot->NumberSlaves = *slaves;
         }
     }
-    if (ISplitCollection *splits = Splits(); splits && message.HasItem(1)) {
+    if (ISplitCollection* splits = Splits(); splits && message.HasItem(1)) {
         if (const std::optional<int16_t> count = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(message.Item(1))))
             splits->SetSplitNumberSplits(request.Source, *count);
     }
@@ -162,10 +159,10 @@ bool cCommandInterpreter::TakeSplitCounts(const Request &request)
     return true;
 }
 
-bool cCommandInterpreter::TakeSplitNames(const Request &request)
+bool cCommandInterpreter::TakeSplitNames(const Request& request)
 {
-    const CommandMessage &message = request.Message;
-    ISplitCollection *splits = Splits();
+    const CommandMessage& message = request.Message;
+    ISplitCollection* splits = Splits();
     if (splits && splits->HasSplitOnCommRef(request.Source)) {
         const QStringList names = message.Items().mid(1);
         splits->SetSplitName(request.Source, names.join(QLatin1Char('+')));
@@ -178,15 +175,15 @@ bool cCommandInterpreter::TakeSplitNames(const Request &request)
 // ---------------------------------------------------------------------------
 // Loop detection: "SET SLAVES GUIDS,<guid> <guid> ...".
 
-bool cCommandInterpreter::TakeSlaveGUIDs(const Request &request)
+bool cCommandInterpreter::TakeSlaveGUIDs(const Request& request)
 {
-    ConnectionInfo *slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr;
+    ConnectionInfo* slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr;
     if (!slot || !slot->IsNetworkPeer)
         return false;
     const QString guids = request.Message.Item(1);
     slot->SlaveGUIDs = guids;
 
-    const cSettings *settings = Settings();
+    const cSettings* settings = Settings();
     const QString own = settings ? CommandMessage::TrimBlanks(settings->GUID) : QString();
     // An empty GUID of our own would be found in any text: it finds nothing.
     if (!own.isEmpty() && guids.contains(own, Qt::CaseInsensitive)) {

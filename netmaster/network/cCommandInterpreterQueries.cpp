@@ -31,7 +31,7 @@ struct Lengths
 };
 
 // The group of a cart-group question item: its leading number, 1 to 400.
-std::optional<int16_t> QuestionGroup(const QString &item)
+std::optional<int16_t> QuestionGroup(const QString& item)
 {
     const std::optional<int16_t> group = WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(item));
     if (!group || !IsCartGroupNo(*group))
@@ -40,7 +40,7 @@ std::optional<int16_t> QuestionGroup(const QString &item)
 }
 
 // The cart groups some split has in use ("INUSE"), in number order.
-std::vector<int16_t> CartGroupsInUse(const ISplitCollection &splits)
+std::vector<int16_t> CartGroupsInUse(const ISplitCollection& splits)
 {
     std::vector<int16_t> groups;
     for (int16_t group = 1; group <= MaxCartGroupNo; ++group) {
@@ -50,7 +50,7 @@ std::vector<int16_t> CartGroupsInUse(const ISplitCollection &splits)
     return groups;
 }
 
-Lengths CartGroupLengths(ISplitCollection &splits, int16_t group)
+Lengths CartGroupLengths(ISplitCollection& splits, int16_t group)
 {
     Lengths lengths;
     splits.GetCartGroupLength(group, lengths.Shortest, lengths.Longest, lengths.Priority, false);
@@ -59,7 +59,7 @@ Lengths CartGroupLengths(ISplitCollection &splits, int16_t group)
 
 } // namespace
 
-const std::vector<cCommandInterpreter::KeywordEntry> &cCommandInterpreter::QueryTable()
+const std::vector<cCommandInterpreter::KeywordEntry>& cCommandInterpreter::QueryTable()
 {
     static const std::vector<KeywordEntry> table = {
         {{"TIME"}, {}, &cCommandInterpreter::AnswerTime},
@@ -81,10 +81,10 @@ const std::vector<cCommandInterpreter::KeywordEntry> &cCommandInterpreter::Query
     return table;
 }
 
-const cCommandInterpreter::KeywordEntry *cCommandInterpreter::FindKeywordEntry(const std::vector<KeywordEntry> &table,
-                                                                               const CommandMessage &message)
+const cCommandInterpreter::KeywordEntry* cCommandInterpreter::FindKeywordEntry(const std::vector<KeywordEntry>& table,
+                                                                               const CommandMessage& message)
 {
-    for (const KeywordEntry &entry : table) {
+    for (const KeywordEntry& entry : table) {
         if (!CommandMessage::IsOneOf(message.SecondWord(), entry.SecondWords))
             continue;
         if (entry.Keywords.empty())
@@ -95,11 +95,11 @@ const cCommandInterpreter::KeywordEntry *cCommandInterpreter::FindKeywordEntry(c
     return nullptr;
 }
 
-bool cCommandInterpreter::HandleQuery(const Request &request)
+bool cCommandInterpreter::HandleQuery(const Request& request)
 {
     if (request.FailNotification)
         return false;
-    const KeywordEntry *entry = FindKeywordEntry(QueryTable(), request.Message);
+    const KeywordEntry* entry = FindKeywordEntry(QueryTable(), request.Message);
     if (!entry)
         return false;
     return (this->*entry->Handle)(request);
@@ -107,15 +107,15 @@ bool cCommandInterpreter::HandleQuery(const Request &request)
 
 QString cCommandInterpreter::CartGroupName(int16_t group) const
 {
-    const cSettings *settings = Settings();
-    const cCartGroup *holder = settings ? settings->CartGroup(group) : nullptr;
+    const cSettings* settings = Settings();
+    const cCartGroup* holder = settings ? settings->CartGroup(group) : nullptr;
     return holder ? holder->GroupName : QString();
 }
 
-bool cCommandInterpreter::BreaksOutsideRequestedRange(const CommandMessage &message, SerialDate *spanStart,
-                                                      SerialDate *spanEnd) const
+bool cCommandInterpreter::BreaksOutsideRequestedRange(const CommandMessage& message, SerialDate* spanStart,
+                                                      SerialDate* spanEnd) const
 {
-    const ISplitCollection *splits = Splits();
+    const ISplitCollection* splits = Splits();
     const SerialDate rangeStart = splits->BreaksRangeStartDate();
     const SerialDate rangeEnd = splits->BreaksRangeEndDate();
     bool outside = false;
@@ -137,35 +137,36 @@ bool cCommandInterpreter::BreaksOutsideRequestedRange(const CommandMessage &mess
 
 // ---------------------------------------------------------------------------
 
-bool cCommandInterpreter::AnswerTime(const Request &request)
+bool cCommandInterpreter::AnswerTime(const Request& request)
 {
     // The clock question is asked often; its answer stays out of the log.
     return Answer(request, QStringLiteral("SET TIME ") + FormatIsoDateTime(qdDateFunctions.NowSerialDate()), false);
 }
 
-bool cCommandInterpreter::AnswerNetMasterConfig(const Request &request)
+bool cCommandInterpreter::AnswerNetMasterConfig(const Request& request)
 {
     return m_Messenger.SendNetMasterConfig(request.Source);
 }
 
-bool cCommandInterpreter::AnswerSplitCount(const Request &request)
+bool cCommandInterpreter::AnswerSplitCount(const Request& request)
 {
-    const ISplitCollection *splits = Splits();
+    const ISplitCollection* splits = Splits();
     if (!splits)
         return false;
     return Answer(request, QStringLiteral("SET SPLITS COUNT,") + QString::number(splits->NumberSplits()));
 }
 
-bool cCommandInterpreter::AnswerSplitCountAll(const Request &request)
+bool cCommandInterpreter::AnswerSplitCountAll(const Request& request)
 {
-    return Answer(request, QStringLiteral("SET SPLITS COUNTALL,%1,%2")
-                               .arg(m_Messenger.GetNumberSplitsConnected(true))
-                               .arg(m_Messenger.GetNumberSlavesConnected()));
+    return Answer(request,
+                  QStringLiteral("SET SPLITS COUNTALL,%1,%2")
+                      .arg(m_Messenger.GetNumberSplitsConnected(true))
+                      .arg(m_Messenger.GetNumberSlavesConnected()));
 }
 
-bool cCommandInterpreter::AnswerSplitNames(const Request &request)
+bool cCommandInterpreter::AnswerSplitNames(const Request& request)
 {
-    const ISplitCollection *splits = Splits();
+    const ISplitCollection* splits = Splits();
     if (!splits)
         return false;
     QString message = QStringLiteral("SET SPLITS NAMES");
@@ -174,47 +175,47 @@ bool cCommandInterpreter::AnswerSplitNames(const Request &request)
     return Answer(request, message);
 }
 
-bool cCommandInterpreter::AnswerLogTime(const Request &request)
+bool cCommandInterpreter::AnswerLogTime(const Request& request)
 {
-    const ISplitCollection *splits = Splits();
+    const ISplitCollection* splits = Splits();
     if (!splits)
         return false;
     return Answer(request, QStringLiteral("SET LOG TIME ") + FormatIsoDateTime(splits->GetCurrentBreakDate()));
 }
 
-bool cCommandInterpreter::AnswerLogStatus(const Request &request)
+bool cCommandInterpreter::AnswerLogStatus(const Request& request)
 {
     return m_Messenger.SendLogStatus(request.Source);
 }
 
-bool cCommandInterpreter::AnswerCurrentItems(const Request &request)
+bool cCommandInterpreter::AnswerCurrentItems(const Request& request)
 {
-    const ISplitCollection *splits = Splits();
+    const ISplitCollection* splits = Splits();
     if (!splits)
         return false;
     return Answer(request, QStringLiteral("SET LOG CURRENTITEMS,") + splits->GetCurrentZorbaneItemsSerialisation());
 }
 
-bool cCommandInterpreter::AnswerBreakLength(const Request &request)
+bool cCommandInterpreter::AnswerBreakLength(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(1))
         return false;
     const SerialDate date = qdDateFunctions.TextToSerialDate(message.Item(1));
     Lengths lengths;
     splits->GetBreakLengths(date, lengths.Shortest, lengths.Longest, lengths.Priority);
-    const QString keyword = message.Item(0).size() == 2 ? QStringLiteral("SET LOG BL")
-                                                        : QStringLiteral("SET LOG BREAKLENGTH");
-    return Answer(request, keyword + QLatin1Char(',') + FormatIsoDateTime(date) + QLatin1Char(',')
-                               + Length(lengths.Shortest) + QLatin1Char(',') + Length(lengths.Longest)
-                               + QLatin1Char(',') + Length(lengths.Priority));
+    const QString keyword =
+        message.Item(0).size() == 2 ? QStringLiteral("SET LOG BL") : QStringLiteral("SET LOG BREAKLENGTH");
+    return Answer(request,
+                  keyword + QLatin1Char(',') + FormatIsoDateTime(date) + QLatin1Char(',') + Length(lengths.Shortest) +
+                      QLatin1Char(',') + Length(lengths.Longest) + QLatin1Char(',') + Length(lengths.Priority));
 }
 
-bool cCommandInterpreter::AnswerBreakLengths(const Request &request)
+bool cCommandInterpreter::AnswerBreakLengths(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(1))
         return false;
 
@@ -227,22 +228,22 @@ bool cCommandInterpreter::AnswerBreakLengths(const Request &request)
         return splits->RequestBreaksRange(spanStart, spanEnd);
     }
 
-    QString answer = message.Item(0).size() == 3 ? QStringLiteral("SET LOG BLS")
-                                                 : QStringLiteral("SET LOG BREAKLENGTHS");
+    QString answer =
+        message.Item(0).size() == 3 ? QStringLiteral("SET LOG BLS") : QStringLiteral("SET LOG BREAKLENGTHS");
     for (int i = 1; i < message.ItemCount(); ++i) {
         Lengths lengths;
         splits->GetBreakLengths(qdDateFunctions.TextToSerialDate(message.Item(i)), lengths.Shortest, lengths.Longest,
                                 lengths.Priority);
-        answer += QLatin1Char(',') + message.Item(i) + QLatin1Char('|') + Length(lengths.Shortest)
-                  + QLatin1Char('|') + Length(lengths.Longest) + QLatin1Char('|') + Length(lengths.Priority);
+        answer += QLatin1Char(',') + message.Item(i) + QLatin1Char('|') + Length(lengths.Shortest) + QLatin1Char('|') +
+            Length(lengths.Longest) + QLatin1Char('|') + Length(lengths.Priority);
     }
     return Answer(request, answer);
 }
 
-bool cCommandInterpreter::AnswerBreakLengthsRange(const Request &request)
+bool cCommandInterpreter::AnswerBreakLengthsRange(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(2))
         return false;
 
@@ -258,24 +259,24 @@ bool cCommandInterpreter::AnswerBreakLengthsRange(const Request &request)
                                       qdDateFunctions.TextToSerialDate(message.Item(2)), breaks))
         return false;
     // The span question is answered with the list keyword.
-    QString answer = message.Item(0).size() == 4 ? QStringLiteral("SET LOG BLS")
-                                                 : QStringLiteral("SET LOG BREAKLENGTHS");
-    for (const MergedBreak &entry : breaks) {
-        answer += QLatin1Char(',') + FormatIsoDateTime(entry.BreakDate) + QLatin1Char('|') + Length(entry.Shortest)
-                  + QLatin1Char('|') + Length(entry.Longest) + QLatin1Char('|') + Length(entry.Priority);
+    QString answer =
+        message.Item(0).size() == 4 ? QStringLiteral("SET LOG BLS") : QStringLiteral("SET LOG BREAKLENGTHS");
+    for (const MergedBreak& entry : breaks) {
+        answer += QLatin1Char(',') + FormatIsoDateTime(entry.BreakDate) + QLatin1Char('|') + Length(entry.Shortest) +
+            QLatin1Char('|') + Length(entry.Longest) + QLatin1Char('|') + Length(entry.Priority);
     }
     return Answer(request, answer);
 }
 
-bool cCommandInterpreter::AnswerCartGroupStatus(const Request &request)
+bool cCommandInterpreter::AnswerCartGroupStatus(const Request& request)
 {
     return m_Messenger.SendCartGroupStatus(request.Source);
 }
 
-bool cCommandInterpreter::AnswerEachCartGroup(const Request &request)
+bool cCommandInterpreter::AnswerEachCartGroup(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(1))
         return false;
     const bool information = message.ItemIs(0, {"INFO", "IN"});
@@ -296,21 +297,21 @@ bool cCommandInterpreter::AnswerEachCartGroup(const Request &request)
     bool result = false;
     for (int16_t group : groups) {
         const Lengths lengths = CartGroupLengths(*splits, group);
-        QString answer = QStringLiteral("SET ") + keyword + QLatin1Char(',') + QString::number(group)
-                         + QLatin1Char(',') + Length(lengths.Shortest) + QLatin1Char(',') + Length(lengths.Longest);
+        QString answer = QStringLiteral("SET ") + keyword + QLatin1Char(',') + QString::number(group) +
+            QLatin1Char(',') + Length(lengths.Shortest) + QLatin1Char(',') + Length(lengths.Longest);
         if (information) {
-            answer += QLatin1Char(',') + qdGeneralFunctions.EscapeText(CartGroupName(group)) + QLatin1Char(',')
-                      + Length(lengths.Priority);
+            answer += QLatin1Char(',') + qdGeneralFunctions.EscapeText(CartGroupName(group)) + QLatin1Char(',') +
+                Length(lengths.Priority);
         }
         result = Answer(request, answer);
     }
     return result;
 }
 
-bool cCommandInterpreter::AnswerCartGroupList(const Request &request)
+bool cCommandInterpreter::AnswerCartGroupList(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(1))
         return false;
     const bool information = message.ItemIs(0, {"INFOS", "INS"});
@@ -331,23 +332,23 @@ bool cCommandInterpreter::AnswerCartGroupList(const Request &request)
     QString answer = QStringLiteral("SET ") + keyword;
     for (int16_t group : groups) {
         const Lengths lengths = CartGroupLengths(*splits, group);
-        answer += QLatin1Char(',') + QString::number(group) + QLatin1Char('|') + Length(lengths.Shortest)
-                  + QLatin1Char('|') + Length(lengths.Longest);
+        answer += QLatin1Char(',') + QString::number(group) + QLatin1Char('|') + Length(lengths.Shortest) +
+            QLatin1Char('|') + Length(lengths.Longest);
         if (information) {
-            answer += QLatin1Char('|') + qdGeneralFunctions.EscapeText(CartGroupName(group)) + QLatin1Char('|')
-                      + Length(lengths.Priority);
+            answer += QLatin1Char('|') + qdGeneralFunctions.EscapeText(CartGroupName(group)) + QLatin1Char('|') +
+                Length(lengths.Priority);
         }
     }
     return Answer(request, answer);
 }
 
-bool cCommandInterpreter::AnswerCartGroupRanges(const Request &request)
+bool cCommandInterpreter::AnswerCartGroupRanges(const Request& request)
 {
-    const cSettings *settings = Settings();
-    const CommandMessage &message = request.Message;
+    const cSettings* settings = Settings();
+    const CommandMessage& message = request.Message;
     const bool inUseOnly = message.ItemIs(1, {"INUSE"});
-    QString answer = message.Item(0).size() == 3 ? QStringLiteral("SET CGR INS")
-                                                 : QStringLiteral("SET CARTGROUPRANGE INFOS");
+    QString answer =
+        message.Item(0).size() == 3 ? QStringLiteral("SET CGR INS") : QStringLiteral("SET CARTGROUPRANGE INFOS");
     for (int range = 1; range <= MaxCartGroupRangeNo; ++range) {
         const QString name = settings ? settings->CartGroupRangeName(range) : QString();
         if (inUseOnly && name.isEmpty())

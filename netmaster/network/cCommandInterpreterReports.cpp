@@ -16,7 +16,7 @@
 namespace {
 
 // A length field: its value when the text is numeric, else the default.
-float LengthField(const QString &text, float fallback)
+float LengthField(const QString& text, float fallback)
 {
     const std::optional<double> value = NumericText::Value(text);
     if (!value)
@@ -24,20 +24,20 @@ float LengthField(const QString &text, float fallback)
     return WireNumbers::ToSingle(*value).value_or(fallback);
 }
 
-std::optional<int16_t> LeadingInt16(const QString &text)
+std::optional<int16_t> LeadingInt16(const QString& text)
 {
     return WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(text));
 }
 
 // A title field: surrounding blanks removed, then the escapes undone.
-QString TitleField(const QString &text)
+QString TitleField(const QString& text)
 {
     return qdGeneralFunctions.UnescapeText(CommandMessage::TrimBlanks(text));
 }
 
 } // namespace
 
-const std::vector<cCommandInterpreter::KeywordEntry> &cCommandInterpreter::ReportTable()
+const std::vector<cCommandInterpreter::KeywordEntry>& cCommandInterpreter::ReportTable()
 {
     static const std::vector<KeywordEntry> table = {
         {{"TIME"}, {}, &cCommandInterpreter::TakeNothing},
@@ -56,54 +56,54 @@ const std::vector<cCommandInterpreter::KeywordEntry> &cCommandInterpreter::Repor
     return table;
 }
 
-bool cCommandInterpreter::HandleSetMessage(const Request &request)
+bool cCommandInterpreter::HandleSetMessage(const Request& request)
 {
     if (request.FailNotification)
         return false;
     // Every report counts as handled, whatever it holds; one without a list
     // text does nothing.
     if (!request.Message.ListText().isEmpty()) {
-        if (const KeywordEntry *entry = FindKeywordEntry(ReportTable(), request.Message))
+        if (const KeywordEntry* entry = FindKeywordEntry(ReportTable(), request.Message))
             (this->*entry->Handle)(request);
     }
     return true;
 }
 
-bool cCommandInterpreter::TakeNothing(const Request &)
+bool cCommandInterpreter::TakeNothing(const Request&)
 {
     // This network master keeps its own clock.
     return true;
 }
 
-bool cCommandInterpreter::TakeCurrentItems(const Request &request)
+bool cCommandInterpreter::TakeCurrentItems(const Request& request)
 {
     RelayToOtherConnections(request);
-    if (ISplitCollection *splits = Splits())
+    if (ISplitCollection* splits = Splits())
         splits->SetCurrentZorbaneItems(request.Message.ListText());
     return true;
 }
 
-bool cCommandInterpreter::TakeBreaksRange(const Request &request)
+bool cCommandInterpreter::TakeBreaksRange(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->SetBreaksRange(request.Source, request.Message.Items());
 }
 
-bool cCommandInterpreter::TakeLogStatus(const Request &request)
+bool cCommandInterpreter::TakeLogStatus(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->SetLogStatus(request.Source, request.Message.Items());
 }
 
-bool cCommandInterpreter::TakeCartGroupStatus(const Request &request)
+bool cCommandInterpreter::TakeCartGroupStatus(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->SetCGStatus(request.Source, request.Message.Items());
 }
 
-bool cCommandInterpreter::TakeCartGroupInfo(const Request &request)
+bool cCommandInterpreter::TakeCartGroupInfo(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(3) || !SourceIsSplit(request))
         return false;
     const std::optional<int16_t> group = LeadingInt16(message.Item(1));
@@ -111,16 +111,16 @@ bool cCommandInterpreter::TakeCartGroupInfo(const Request &request)
         return false;
     const float shortest = LengthField(message.Item(2), -1.0f);
     const float longest = LengthField(message.Item(3), -1.0f);
-    const QString title = message.HasItem(4) ? TitleField(message.Item(4))
-                                             : QStringLiteral("Group ") + QString::number(*group);
+    const QString title =
+        message.HasItem(4) ? TitleField(message.Item(4)) : QStringLiteral("Group ") + QString::number(*group);
     const float priority = message.HasItem(5) ? LengthField(message.Item(5), -1.0f) : -1.0f;
     return Splits()->SetCartGroupInfo(request.Source, *group, title, shortest, longest, priority);
 }
 
-bool cCommandInterpreter::TakeCartGroupList(const Request &request)
+bool cCommandInterpreter::TakeCartGroupList(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (splits && message.HasItem(1) && splits->ClearCartGroupInfo(request.Source)) {
         for (int i = 1; i < message.ItemCount(); ++i) {
             if (message.Item(i).isEmpty())
@@ -144,11 +144,11 @@ bool cCommandInterpreter::TakeCartGroupList(const Request &request)
     return true;
 }
 
-bool cCommandInterpreter::TakeRangeList(const Request &request)
+bool cCommandInterpreter::TakeRangeList(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    cSettings *settings = Settings();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    cSettings* settings = Settings();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(3))
         return false;
 
@@ -158,11 +158,9 @@ bool cCommandInterpreter::TakeRangeList(const Request &request)
             splits->SetCartGroupRange(request.Source, range, QString());
     }
     // The network-wide titles follow the priority split while it is connected.
-    const bool namesFollowThisSplit =
-        fromSplit && settings
-        && (!splits->PriorityIsConnected()
-            || splits->SplitAddress(request.Source).compare(settings->PrioritySplitIPAddress(), Qt::CaseInsensitive)
-                   == 0);
+    const bool namesFollowThisSplit = fromSplit && settings &&
+        (!splits->PriorityIsConnected() ||
+         splits->SplitAddress(request.Source).compare(settings->PrioritySplitIPAddress(), Qt::CaseInsensitive) == 0);
 
     bool changed = false;
     for (int i = 1; i < message.ItemCount(); ++i) {
@@ -178,8 +176,8 @@ bool cCommandInterpreter::TakeRangeList(const Request &request)
         if (!fromSplit)
             continue;
         splits->SetCartGroupRange(request.Source, range, title);
-        if (namesFollowThisSplit && range >= 1 && range <= MaxCartGroupRangeNo
-            && title.compare(settings->CartGroupRangeName(range), Qt::CaseInsensitive) != 0) {
+        if (namesFollowThisSplit && range >= 1 && range <= MaxCartGroupRangeNo &&
+            title.compare(settings->CartGroupRangeName(range), Qt::CaseInsensitive) != 0) {
             settings->SetCartGroupRangeName(range, title);
             changed = true;
         }
@@ -192,75 +190,73 @@ bool cCommandInterpreter::TakeRangeList(const Request &request)
 // ---------------------------------------------------------------------------
 // Progress and edit reports of breaks ("LOG"). The date is item 0.
 
-bool cCommandInterpreter::BreakNearEndReport(const Request &request)
+bool cCommandInterpreter::BreakNearEndReport(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(1))
         return false;
-    const std::optional<float> seconds =
-        WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(message.Item(1)));
+    const std::optional<float> seconds = WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(message.Item(1)));
     if (!seconds)
         return false;
-    ISplitCollection *splits = Splits();
-    return splits && splits->NotifyBreakNearEnd(request.Source, qdDateFunctions.TextToSerialDate(message.Item(0)),
-                                                *seconds);
+    ISplitCollection* splits = Splits();
+    return splits &&
+        splits->NotifyBreakNearEnd(request.Source, qdDateFunctions.TextToSerialDate(message.Item(0)), *seconds);
 }
 
-bool cCommandInterpreter::BreakReachedExtroReport(const Request &request)
+bool cCommandInterpreter::BreakReachedExtroReport(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(0))
         return false;
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->NotifyBreakReachedExtro(request.Source, qdDateFunctions.TextToSerialDate(message.Item(0)));
 }
 
-bool cCommandInterpreter::BreakPlayCompletedReport(const Request &request)
+bool cCommandInterpreter::BreakPlayCompletedReport(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(0))
         return false;
-    ISplitCollection *splits = Splits();
-    return splits
-           && splits->NotifyBreakPlayCompleted(request.Source, qdDateFunctions.TextToSerialDate(message.Item(0)));
+    ISplitCollection* splits = Splits();
+    return splits &&
+        splits->NotifyBreakPlayCompleted(request.Source, qdDateFunctions.TextToSerialDate(message.Item(0)));
 }
 
-bool cCommandInterpreter::BreakDumpedReport(const Request &)
+bool cCommandInterpreter::BreakDumpedReport(const Request&)
 {
     return true;
 }
 
-bool cCommandInterpreter::BreakListEditedReport(const Request &request)
+bool cCommandInterpreter::BreakListEditedReport(const Request& request)
 {
     // The higher network master or the on-air program edited its log: there
     // is nothing to ask it.
     if (request.Source < 3)
         return true;
-    ISplitCollection *splits = Splits();
-    return splits && splits->RequestSplitBreaksRange(request.Source, splits->BreaksRangeStartDate(),
-                                           splits->BreaksRangeEndDate());
+    ISplitCollection* splits = Splits();
+    return splits &&
+        splits->RequestSplitBreaksRange(request.Source, splits->BreaksRangeStartDate(), splits->BreaksRangeEndDate());
 }
 
 // ---------------------------------------------------------------------------
 // Progress and edit reports of cart groups ("CG", "CARTGROUP"). The group is item 0.
 
-bool cCommandInterpreter::CartGroupNearEndReport(const Request &request)
+bool cCommandInterpreter::CartGroupNearEndReport(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(1))
         return false;
     const std::optional<int16_t> group = LeadingInt16(message.Item(0));
-    const std::optional<float> seconds =
-        WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(message.Item(1)));
+    const std::optional<float> seconds = WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(message.Item(1)));
     if (!group || !seconds)
         return false;
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->NotifyCartGroupNearEnd(request.Source, *group, *seconds);
 }
 
-bool cCommandInterpreter::CartGroupReachedExtroReport(const Request &request)
+bool cCommandInterpreter::CartGroupReachedExtroReport(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(0))
         return false;
     // This report's group must be a number as a whole.
@@ -268,26 +264,26 @@ bool cCommandInterpreter::CartGroupReachedExtroReport(const Request &request)
     const std::optional<int16_t> group = value ? WireNumbers::ToInt16(*value) : std::nullopt;
     if (!group)
         return false;
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->NotifyCartGroupReachedExtro(request.Source, *group);
 }
 
-bool cCommandInterpreter::CartGroupPlayCompletedReport(const Request &request)
+bool cCommandInterpreter::CartGroupPlayCompletedReport(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     if (!message.HasItem(0))
         return false;
     const std::optional<int16_t> group = LeadingInt16(message.Item(0));
     if (!group)
         return false;
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     return splits && splits->NotifyCartGroupPlayCompleted(request.Source, *group);
 }
 
-bool cCommandInterpreter::CartGroupDumpedReport(const Request &request)
+bool cCommandInterpreter::CartGroupDumpedReport(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     if (!splits || !message.HasItem(0))
         return true;
     if (message.ItemIs(0, {"ALL"})) {
@@ -300,14 +296,14 @@ bool cCommandInterpreter::CartGroupDumpedReport(const Request &request)
     return true;
 }
 
-bool cCommandInterpreter::CartGroupListEditedReport(const Request &request)
+bool cCommandInterpreter::CartGroupListEditedReport(const Request& request)
 {
     // The source's cart groups changed: it is asked for its whole list again.
     Answer(request, QStringLiteral("GET CG INS,INUSE"));
     return true;
 }
 
-bool cCommandInterpreter::HandleCartGroupRangeMessage(const Request &request)
+bool cCommandInterpreter::HandleCartGroupRangeMessage(const Request& request)
 {
     // A range edit is taken also when it comes back as a failure report.
     if (!request.Message.SecondWordIs({"EDITED"}))

@@ -23,7 +23,7 @@ QString Length(float value)
 
 } // namespace
 
-const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::SingleWordTable()
+const std::vector<cCommandInterpreter::SubCommandEntry>& cCommandInterpreter::SingleWordTable()
 {
     // Gate, then handler; the IsCommand and ReadsGroup columns are not used here.
     static const std::vector<SubCommandEntry> table = {
@@ -47,11 +47,11 @@ const std::vector<cCommandInterpreter::SubCommandEntry> &cCommandInterpreter::Si
     return table;
 }
 
-bool cCommandInterpreter::HandleSingleWordCommand(const Request &request)
+bool cCommandInterpreter::HandleSingleWordCommand(const Request& request)
 {
     if (request.FailNotification || !Splits())
         return false;
-    for (const SubCommandEntry &entry : SingleWordTable()) {
+    for (const SubCommandEntry& entry : SingleWordTable()) {
         if (!CommandMessage::IsOneOf(request.Message.CommandWord(), entry.Words))
             continue;
         if (!GateIsOpen(entry.CommandGate))
@@ -61,7 +61,7 @@ bool cCommandInterpreter::HandleSingleWordCommand(const Request &request)
     return false;
 }
 
-std::optional<SerialDate> cCommandInterpreter::ReadSingleWordBreak(const QString &arguments) const
+std::optional<SerialDate> cCommandInterpreter::ReadSingleWordBreak(const QString& arguments) const
 {
     const QStringList tokens = arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (tokens.isEmpty())
@@ -84,14 +84,14 @@ std::optional<SerialDate> cCommandInterpreter::ReadSingleWordBreak(const QString
     return SerialDate{*day, *seconds};
 }
 
-std::optional<int16_t> cCommandInterpreter::ReadSingleWordGroup(const QString &text)
+std::optional<int16_t> cCommandInterpreter::ReadSingleWordGroup(const QString& text)
 {
     return WireNumbers::ToInt16(WireNumbers::LeadingNumberValue(text));
 }
 
-bool cCommandInterpreter::AdPlay(const Request &request)
+bool cCommandInterpreter::AdPlay(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     if (!request.Message.Remainder().trimmed().isEmpty()) {
         const std::optional<SerialDate> named = ReadSingleWordBreak(request.Message.Remainder());
         if (!named)
@@ -103,9 +103,9 @@ bool cCommandInterpreter::AdPlay(const Request &request)
     return splits->BreakPlay(false, request.Source);
 }
 
-bool cCommandInterpreter::AdCue(const Request &request)
+bool cCommandInterpreter::AdCue(const Request& request)
 {
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     if (splits->LogRunning()) {
         WriteDebug(QStringLiteral("AD_CUE:Ignored(Break running)"), dbmNormal, qdNone);
         return false;
@@ -116,67 +116,67 @@ bool cCommandInterpreter::AdCue(const Request &request)
     return splits->BreakCueSD(*named, true, false, false, true, request.Source, false);
 }
 
-bool cCommandInterpreter::AdReCue(const Request &request)
+bool cCommandInterpreter::AdReCue(const Request& request)
 {
     return Splits()->BreakReCueCurrent(false, request.Source);
 }
 
-bool cCommandInterpreter::AdDump(const Request &request)
+bool cCommandInterpreter::AdDump(const Request& request)
 {
     return Splits()->BreakDump(false, true, request.Source);
 }
 
-bool cCommandInterpreter::AdPrevious(const Request &request)
+bool cCommandInterpreter::AdPrevious(const Request& request)
 {
     return Splits()->BreakCuePrevious(false, request.Source);
 }
 
-bool cCommandInterpreter::SingleCartGroupPlay(const Request &request)
+bool cCommandInterpreter::SingleCartGroupPlay(const Request& request)
 {
     const std::optional<int16_t> group = ReadSingleWordGroup(request.Message.Remainder());
     return group && Splits()->CartGroupPlay(*group, false, request.Source);
 }
 
-bool cCommandInterpreter::SingleCartGroupCue(const Request &request)
+bool cCommandInterpreter::SingleCartGroupCue(const Request& request)
 {
     const std::optional<int16_t> group = ReadSingleWordGroup(request.Message.Remainder());
     return group && Splits()->CartGroupCue(*group, false, request.Source);
 }
 
-bool cCommandInterpreter::SingleCartGroupDump(const Request &request)
+bool cCommandInterpreter::SingleCartGroupDump(const Request& request)
 {
     const std::optional<int16_t> group = ReadSingleWordGroup(request.Message.Remainder());
     return group && Splits()->CartGroupDump(*group, false, request.Source);
 }
 
-bool cCommandInterpreter::SingleCartGroupDumpAll(const Request &request)
+bool cCommandInterpreter::SingleCartGroupDumpAll(const Request& request)
 {
     return Splits()->CartGroupDumpAll(false, request.Source);
 }
 
-bool cCommandInterpreter::SingleKill(const Request &request)
+bool cCommandInterpreter::SingleKill(const Request& request)
 {
     return Splits()->KillAllOutput(false, request.Source);
 }
 
-bool cCommandInterpreter::SingleRelay(const Request &request)
+bool cCommandInterpreter::SingleRelay(const Request& request)
 {
     return RelayToOtherConnections(request);
 }
 
-bool cCommandInterpreter::AnswerServiceName(const Request &request)
+bool cCommandInterpreter::AnswerServiceName(const Request& request)
 {
     // Without a split there is no service to name: not handled.
-    ISplitCollection *splits = Splits();
+    ISplitCollection* splits = Splits();
     if (splits->NumberSplits() < 1)
         return false;
     return Answer(request, QStringLiteral("SERVICE_NAME ") + splits->SplitName(1));
 }
 
-bool cCommandInterpreter::AnswerSingleBreakLength(const Request &request)
+bool cCommandInterpreter::AnswerSingleBreakLength(const Request& request)
 {
-    ISplitCollection *splits = Splits();
-    const CommandMessage &message = request.Message;
+    ISplitCollection* splits = Splits();
+    const CommandMessage& message = request.Message;
     const std::optional<int32_t> day = WireNumbers::ToInt32(WireNumbers::LeadingNumberValue(message.SecondWord()));
     if (!day)
         return false;
@@ -194,20 +194,20 @@ bool cCommandInterpreter::AnswerSingleBreakLength(const Request &request)
     float longest = 0.0f;
     float priority = -1.0f;
     splits->GetBreakLengths(named, shortest, longest, priority);
-    return Answer(request, QStringLiteral("BREAK_LENGTH ") + QString::number(named.Date) + QLatin1Char(' ')
-                               + Length(named.Time) + QLatin1Char(' ') + Length(longest) + QLatin1Char(' ')
-                               + Length(shortest));
+    return Answer(request,
+                  QStringLiteral("BREAK_LENGTH ") + QString::number(named.Date) + QLatin1Char(' ') +
+                      Length(named.Time) + QLatin1Char(' ') + Length(longest) + QLatin1Char(' ') + Length(shortest));
 }
 
-bool cCommandInterpreter::RefuseCartLength(const Request &)
+bool cCommandInterpreter::RefuseCartLength(const Request&)
 {
     // Single carts are not known across the network.
     return false;
 }
 
-bool cCommandInterpreter::AnswerSingleCartGroupLength(const Request &request)
+bool cCommandInterpreter::AnswerSingleCartGroupLength(const Request& request)
 {
-    const CommandMessage &message = request.Message;
+    const CommandMessage& message = request.Message;
     const std::optional<int16_t> group = ReadSingleWordGroup(message.SecondWord());
     if (!group)
         return false;
@@ -216,15 +216,15 @@ bool cCommandInterpreter::AnswerSingleCartGroupLength(const Request &request)
     float priority = -1.0f;
     Splits()->GetCartGroupLength(*group, shortest, longest, priority, false);
     // The group is echoed as the question wrote it.
-    return Answer(request, QStringLiteral("CARTGROUP_LENGTH ") + CommandMessage::TrimBlanks(message.SecondWord())
-                               + QLatin1Char(' ') + Length(longest) + QLatin1Char(' ') + Length(shortest));
+    return Answer(request,
+                  QStringLiteral("CARTGROUP_LENGTH ") + CommandMessage::TrimBlanks(message.SecondWord()) +
+                      QLatin1Char(' ') + Length(longest) + QLatin1Char(' ') + Length(shortest));
 }
 
-bool cCommandInterpreter::AnswerSingleCartGroupInfo(const Request &request)
+bool cCommandInterpreter::AnswerSingleCartGroupInfo(const Request& request)
 {
-    const QString value =
-        GetParameterValue(request.Message.Remainder(), QStringLiteral("Group"), QStringLiteral("="), true,
-                          QStringLiteral(" "));
+    const QString value = GetParameterValue(request.Message.Remainder(), QStringLiteral("Group"), QStringLiteral("="),
+                                            true, QStringLiteral(" "));
     const std::optional<int32_t> group = WireNumbers::ToInt32(WireNumbers::LeadingNumberValue(value));
     if (!group || !IsCartGroupNo(*group))
         return false;
@@ -236,16 +236,16 @@ bool cCommandInterpreter::AnswerSingleCartGroupInfo(const Request &request)
     const QString separator = QStringLiteral("=");
     const QString delimiter = QStringLiteral(" ");
     QString answer = QStringLiteral("CARTGROUP_INFO");
-    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("Group"), QString::number(*group),
-                                                  separator, 0, delimiter);
+    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("Group"), QString::number(*group), separator,
+                                                  0, delimiter);
     answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("Length"), Length(longest), separator, 0,
                                                   delimiter);
-    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("Description"),
-                                                  CartGroupName(int16_t(*group)), separator, 0, delimiter);
-    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("ShortestLength"), Length(shortest),
+    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("Description"), CartGroupName(int16_t(*group)),
                                                   separator, 0, delimiter);
-    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("LongestLength"), Length(longest),
-                                                  separator, 0, delimiter);
+    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("ShortestLength"), Length(shortest), separator,
+                                                  0, delimiter);
+    answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("LongestLength"), Length(longest), separator,
+                                                  0, delimiter);
     if (priority >= 0.0f) {
         answer = qdGeneralFunctions.AddParameterValue(answer, QStringLiteral("PriorityLength"), Length(priority),
                                                       separator, 0, delimiter);

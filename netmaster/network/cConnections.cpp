@@ -21,19 +21,19 @@ namespace {
 const QLatin1String kLineEnd("\r\n");
 
 // What a new split is asked at once, in this order.
-const char *const kFirstQuestions[] = {
+const char* const kFirstQuestions[] = {
     "GET SPLITS NAMES", "GET CG INS,INUSE", "GET CGR INS", "GET CG STATUS", "GET LOG STATUS",
 };
 
 // "NetControl <event>:" with the client's three texts, or "(Unknown)" without
 // a client. The grant puts two blanks before the texts.
-QString ClientLogText(const char *event, const cConnections::ClientTexts *client, const char *gap = " ")
+QString ClientLogText(const char* event, const cConnections::ClientTexts* client, const char* gap = " ")
 {
     const QString prefix = QStringLiteral("NetControl ") + QLatin1String(event) + QLatin1Char(':');
     if (!client)
         return prefix + QStringLiteral(" (Unknown)");
-    return prefix + QLatin1String(gap) + client->Name + QStringLiteral(", ") + client->Detail + QStringLiteral(", ")
-        + client->Address;
+    return prefix + QLatin1String(gap) + client->Name + QStringLiteral(", ") + client->Detail + QStringLiteral(", ") +
+        client->Address;
 }
 
 QString DefaultVersion()
@@ -44,17 +44,12 @@ QString DefaultVersion()
 
 } // namespace
 
-cConnections::cConnections(NetworkMasterState &state, cNetworkMessenger &messenger, ICommConnections &comm)
-    : m_State(state)
-    , m_Messenger(messenger)
-    , m_Comm(comm)
-    , m_AppName(Handshake::OwnAppName())
-    , m_Version(DefaultVersion())
-    , m_Clock([] { return QDateTime::currentDateTime(); })
-{
-}
+cConnections::cConnections(NetworkMasterState& state, cNetworkMessenger& messenger, ICommConnections& comm)
+    : m_State(state), m_Messenger(messenger), m_Comm(comm), m_AppName(Handshake::OwnAppName()),
+      m_Version(DefaultVersion()), m_Clock([] { return QDateTime::currentDateTime(); })
+{ }
 
-void cConnections::SetIdentity(const QString &appName, const QString &version)
+void cConnections::SetIdentity(const QString& appName, const QString& version)
 {
     m_AppName = appName;
     m_Version = Handshake::VersionText(version);
@@ -71,9 +66,9 @@ QString cConnections::HandshakeMessage() const
 
 QString cConnections::Tag(int32_t reference) const
 {
-    const ConnectionInfo *slot = m_State.Slot(reference);
-    const QString name = slot && !slot->RemoteName.isEmpty() ? slot->RemoteName
-                                                             : cNetworkMessenger::FormatReference(reference);
+    const ConnectionInfo* slot = m_State.Slot(reference);
+    const QString name =
+        slot && !slot->RemoteName.isEmpty() ? slot->RemoteName : cNetworkMessenger::FormatReference(reference);
     return QStringLiteral("[F:") + name + QLatin1Char(']');
 }
 
@@ -83,20 +78,20 @@ void cConnections::UpdateCaption()
         m_Window->UpdateNetMasterCaption();
 }
 
-LineFramer &cConnections::FramerOf(int32_t reference)
+LineFramer& cConnections::FramerOf(int32_t reference)
 {
     auto it = m_Framers.find(reference);
     if (it == m_Framers.end()) {
         it = m_Framers.emplace(reference, LineFramer()).first;
-        it->second.SetOverflowNotice([reference](const std::string &text) {
-            WriteDebug(QStringLiteral("Connection %1: ").arg(cNetworkMessenger::FormatReference(reference))
-                       + QString::fromStdString(text));
+        it->second.SetOverflowNotice([reference](const std::string& text) {
+            WriteDebug(QStringLiteral("Connection %1: ").arg(cNetworkMessenger::FormatReference(reference)) +
+                       QString::fromStdString(text));
         });
     }
     return it->second;
 }
 
-void cConnections::AddHistory(ConnectionInfo &slot, const QString &text, bool received)
+void cConnections::AddHistory(ConnectionInfo& slot, const QString& text, bool received)
 {
     // One command fanned out to every split makes a burst of entries within
     // the same second: the date text is made once per second.
@@ -123,7 +118,7 @@ void cConnections::AddHistory(ConnectionInfo &slot, const QString &text, bool re
 
 // --- comm control events ------------------------------------------------
 
-void cConnections::ConnectionAccepted(int32_t Index, const QString &RemoteName)
+void cConnections::ConnectionAccepted(int32_t Index, const QString& RemoteName)
 {
     const int32_t reference = Index + 2;
     m_State.GrowTo(reference);
@@ -137,29 +132,29 @@ void cConnections::ConnectionAccepted(int32_t Index, const QString &RemoteName)
     m_Messenger.SendNetMasterConfig(reference);
 }
 
-void cConnections::DataReceived(const QString &Data, int32_t Reference)
+void cConnections::DataReceived(const QString& Data, int32_t Reference)
 {
     if (Reference < 0)
         return;
     m_State.GrowTo(Reference);
-    LineFramer &framer = FramerOf(Reference);
+    LineFramer& framer = FramerOf(Reference);
     const std::vector<std::string> lines = framer.Push(Data.toStdString());
-    if (ConnectionInfo *slot = m_State.Slot(Reference))
+    if (ConnectionInfo* slot = m_State.Slot(Reference))
         slot->ReceiveBuffer = QString::fromStdString(framer.Pending());
 
-    for (const std::string &raw : lines) {
+    for (const std::string& raw : lines) {
         // Nothing that came with a refused master's handshake is taken.
         if (Reference == 2 && m_MasterRefused)
             break;
         const QString line = QString::fromStdString(raw);
         // The table may have grown inside the previous line's handling.
-        if (ConnectionInfo *slot = m_State.Slot(Reference))
+        if (ConnectionInfo* slot = m_State.Slot(Reference))
             AddHistory(*slot, line + kLineEnd, true);
         HandleLine(Reference, line);
     }
 }
 
-void cConnections::HandleLine(int32_t reference, const QString &line)
+void cConnections::HandleLine(int32_t reference, const QString& line)
 {
     const QString tag = Tag(reference);
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
@@ -186,9 +181,9 @@ void cConnections::HandleLine(int32_t reference, const QString &line)
         m_Messenger.SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, true);
 }
 
-bool cConnections::IsOwnGUID(const QString &guid) const
+bool cConnections::IsOwnGUID(const QString& guid) const
 {
-    const cSettings *settings = m_Messenger.Settings();
+    const cSettings* settings = m_Messenger.Settings();
     return settings && SelfConnectCheck(QString(), QStringList(), 0, settings->GUID).IsOwnGUID(guid);
 }
 
@@ -205,7 +200,7 @@ void cConnections::RefuseOwnMaster()
     UpdateCaption();
 }
 
-void cConnections::HandshakeReceived(int32_t reference, const QString &line)
+void cConnections::HandshakeReceived(int32_t reference, const QString& line)
 {
     const Handshake peer = Handshake::Parse(line);
     if (reference == 2 && IsOwnGUID(peer.GUID)) {
@@ -215,7 +210,7 @@ void cConnections::HandshakeReceived(int32_t reference, const QString &line)
     QString remoteName;
     bool becomesSplit = false;
     {
-        ConnectionInfo *slot = m_State.Slot(reference);
+        ConnectionInfo* slot = m_State.Slot(reference);
         if (!slot)
             return;
         slot->AppName = peer.AppName;
@@ -239,21 +234,21 @@ void cConnections::HandshakeReceived(int32_t reference, const QString &line)
         const QString guid = peer.GUID.trimmed();
         if (!guid.isEmpty()) {
             for (int32_t other = 3; other <= m_State.HighestReference(); ++other) {
-                ConnectionInfo *slot = m_State.Slot(other);
+                ConnectionInfo* slot = m_State.Slot(other);
                 if (other == reference || slot->GUID.trimmed().compare(guid, Qt::CaseInsensitive) != 0)
                     continue;
-                WriteDebug(QStringLiteral("Handshake on %1 carries the GUID of connection %2: closing %2")
-                               .arg(cNetworkMessenger::FormatReference(reference),
-                                    cNetworkMessenger::FormatReference(other)));
+                WriteDebug(
+                    QStringLiteral("Handshake on %1 carries the GUID of connection %2: closing %2")
+                        .arg(cNetworkMessenger::FormatReference(reference), cNetworkMessenger::FormatReference(other)));
                 slot->GUID.clear();
                 m_Comm.CloseConnection(other);
             }
         }
         // A peer that shakes hands again on its connection stays one split.
-        const ISplitCollection *splits = m_Messenger.Splits();
+        const ISplitCollection* splits = m_Messenger.Splits();
         if (m_Membership && !(splits && splits->HasSplitOnCommRef(reference))) {
             m_Membership->AddSplit(reference, remoteName, remoteName);
-            for (const char *question : kFirstQuestions)
+            for (const char* question : kFirstQuestions)
                 m_Messenger.SendMessageToNetwork(QLatin1String(question), reference, true);
         }
     }
@@ -264,7 +259,7 @@ void cConnections::HandshakeReceived(int32_t reference, const QString &line)
         m_Membership->SetSplitIdentity(reference, remoteName, remoteName);
 }
 
-void cConnections::DataSent(const QString &Data, int32_t Reference)
+void cConnections::DataSent(const QString& Data, int32_t Reference)
 {
     if (Reference < 3)
         return;
@@ -274,7 +269,7 @@ void cConnections::DataSent(const QString &Data, int32_t Reference)
 
 void cConnections::ResetSlot(int32_t reference)
 {
-    if (ConnectionInfo *slot = m_State.Slot(reference))
+    if (ConnectionInfo* slot = m_State.Slot(reference))
         *slot = ConnectionInfo();
     FramerOf(reference).Reset();
 }
@@ -286,7 +281,7 @@ void cConnections::ConnectionClosed(int32_t Index)
     if (m_Membership)
         m_Membership->ConnectionClosed(reference);
 
-    const ConnectionInfo *slot = m_State.Slot(reference);
+    const ConnectionInfo* slot = m_State.Slot(reference);
     const bool wasPeer = slot->IsNetworkPeer;
     const bool hadCounts = slot->NumberSlaves > 0 || slot->NumberSplits > 0;
     ResetSlot(reference);
@@ -323,7 +318,7 @@ void cConnections::LinkClosed()
 
 // --- control server events ----------------------------------------------
 
-void cConnections::NetControlGranted(const ClientTexts *client)
+void cConnections::NetControlGranted(const ClientTexts* client)
 {
     m_State.HasMaster = true;
     m_Messenger.AddToCommLog(ClientLogText("Granted", client, "  "));
@@ -332,16 +327,16 @@ void cConnections::NetControlGranted(const ClientTexts *client)
     m_Messenger.SendMessageToNetwork(QStringLiteral("GET LOG CURRENTITEMS"), -1, true);
 }
 
-void cConnections::NetControlDenied(const ClientTexts *client)
+void cConnections::NetControlDenied(const ClientTexts* client)
 {
     m_Messenger.AddToCommLog(ClientLogText("Denied", client));
     UpdateCaption();
 }
 
-void cConnections::NetControlEnded(const ClientTexts *client)
+void cConnections::NetControlEnded(const ClientTexts* client)
 {
     m_Messenger.AddToCommLog(ClientLogText("Ended", client));
-    if (ISplitCollection *splits = m_Messenger.Splits())
+    if (ISplitCollection* splits = m_Messenger.Splits())
         splits->CartGroupDumpAllCued(true, -1);
     if (m_Membership)
         m_Membership->ConnectionClosed(-1);
@@ -349,7 +344,7 @@ void cConnections::NetControlEnded(const ClientTexts *client)
     UpdateCaption();
 }
 
-void cConnections::MessageReceived(const QString &Text)
+void cConnections::MessageReceived(const QString& Text)
 {
     if (m_Interpreter)
         m_Interpreter->ProcessMessage(QStringLiteral("[F:Velmar]"), Text, true, -1, false);
@@ -357,7 +352,7 @@ void cConnections::MessageReceived(const QString &Text)
 
 QString cConnections::StatusText() const
 {
-    const ISplitCollection *splits = m_Messenger.Splits();
+    const ISplitCollection* splits = m_Messenger.Splits();
     const int16_t count = splits ? splits->NumberSplits() : 0;
     QString text = QStringLiteral("-Number Splits : ") + QString::number(count) + kLineEnd;
     for (int16_t i = 1; i <= count; ++i) {
@@ -374,7 +369,7 @@ ConnectionInfo cConnections::GetConnectionInfo(int32_t Reference) const
 {
     if (Reference < 1)
         return ConnectionInfo();
-    const ConnectionInfo *slot = m_State.Slot(Reference);
+    const ConnectionInfo* slot = m_State.Slot(Reference);
     return slot ? *slot : ConnectionInfo();
 }
 

@@ -49,14 +49,14 @@ class cConnections
 public:
     static constexpr int HistoryLimit = 20480;
 
-    cConnections(NetworkMasterState &state, cNetworkMessenger &messenger, ICommConnections &comm);
+    cConnections(NetworkMasterState& state, cNetworkMessenger& messenger, ICommConnections& comm);
 
-    void SetInterpreter(cCommandInterpreter *interpreter) { m_Interpreter = interpreter; }
-    void SetMembership(ISplitMembership *membership) { m_Membership = membership; }
-    void SetWindow(INetworkMasterWindow *window) { m_Window = window; }
+    void SetInterpreter(cCommandInterpreter* interpreter) { m_Interpreter = interpreter; }
+    void SetMembership(ISplitMembership* membership) { m_Membership = membership; }
+    void SetWindow(INetworkMasterWindow* window) { m_Window = window; }
     // The name and version this network master gives in its handshake
     // (the GUID comes from the profile settings).
-    void SetIdentity(const QString &appName, const QString &version);
+    void SetIdentity(const QString& appName, const QString& version);
     // The time of history entries (tests).
     void SetClock(std::function<QDateTime()> clock) { m_Clock = std::move(clock); }
     // Called when the client link was refused because its master is this
@@ -67,9 +67,9 @@ public:
     QString HandshakeMessage() const;
 
     // --- events of the comm control ------------------------------------
-    void ConnectionAccepted(int32_t Index, const QString &RemoteName);
-    void DataReceived(const QString &Data, int32_t Reference);
-    void DataSent(const QString &Data, int32_t Reference);
+    void ConnectionAccepted(int32_t Index, const QString& RemoteName);
+    void DataReceived(const QString& Data, int32_t Reference);
+    void DataSent(const QString& Data, int32_t Reference);
     void ConnectionClosed(int32_t Index);
     void LinkConnected();
     void LinkClosed();
@@ -82,10 +82,10 @@ public:
         QString Detail;
         QString Address;
     };
-    void NetControlGranted(const ClientTexts *client);
-    void NetControlDenied(const ClientTexts *client);
-    void NetControlEnded(const ClientTexts *client);
-    void MessageReceived(const QString &Text);
+    void NetControlGranted(const ClientTexts* client);
+    void NetControlDenied(const ClientTexts* client);
+    void NetControlEnded(const ClientTexts* client);
+    void MessageReceived(const QString& Text);
     QString StatusText() const;
 
     // --- lookups -------------------------------------------------------
@@ -99,21 +99,21 @@ public:
 
 private:
     QString Tag(int32_t reference) const;
-    void AddHistory(ConnectionInfo &slot, const QString &text, bool received);
-    void HandleLine(int32_t reference, const QString &line);
-    void HandshakeReceived(int32_t reference, const QString &line);
-    bool IsOwnGUID(const QString &guid) const;
+    void AddHistory(ConnectionInfo& slot, const QString& text, bool received);
+    void HandleLine(int32_t reference, const QString& line);
+    void HandshakeReceived(int32_t reference, const QString& line);
+    bool IsOwnGUID(const QString& guid) const;
     void RefuseOwnMaster();
     void ResetSlot(int32_t reference);
-    LineFramer &FramerOf(int32_t reference);
+    LineFramer& FramerOf(int32_t reference);
     void UpdateCaption();
 
-    NetworkMasterState &m_State;
-    cNetworkMessenger &m_Messenger;
-    ICommConnections &m_Comm;
-    cCommandInterpreter *m_Interpreter = nullptr;
-    ISplitMembership *m_Membership = nullptr;
-    INetworkMasterWindow *m_Window = nullptr;
+    NetworkMasterState& m_State;
+    cNetworkMessenger& m_Messenger;
+    ICommConnections& m_Comm;
+    cCommandInterpreter* m_Interpreter = nullptr;
+    ISplitMembership* m_Membership = nullptr;
+    INetworkMasterWindow* m_Window = nullptr;
     QString m_AppName;
     QString m_Version;
     std::function<QDateTime()> m_Clock;

@@ -22,7 +22,7 @@ class cKeepAlive
 public:
     static constexpr double QuestionIntervalSeconds = 5.0;
 
-    cKeepAlive(NetworkMasterState &state, cNetworkMessenger &messenger);
+    cKeepAlive(NetworkMasterState& state, cNetworkMessenger& messenger);
 
     // Now as a SerialDate (tests step it by hand).
     void SetClock(std::function<SerialDate()> clock) { m_Clock = std::move(clock); }
@@ -32,10 +32,10 @@ public:
     void Tick();
 
     // Seconds from one SerialDate to a later one.
-    static double SecondsBetween(const SerialDate &from, const SerialDate &to);
+    static double SecondsBetween(const SerialDate& from, const SerialDate& to);
 
 private:
-    NetworkMasterState &m_State;
-    cNetworkMessenger &m_Messenger;
+    NetworkMasterState& m_State;
+    cNetworkMessenger& m_Messenger;
     std::function<SerialDate()> m_Clock;
 };

@@ -31,17 +31,20 @@ QString FlagText(bool value)
 class SettingsWriter
 {
 public:
-    explicit SettingsWriter(QString file) : m_File(std::move(file)) {}
+    explicit SettingsWriter(QString file) : m_File(std::move(file)) { }
 
-    void Text(const QString &section, const QString &key, const QString &value)
+    void Text(const QString& section, const QString& key, const QString& value)
     {
         if (!::IniFile::WriteString(m_File, section, key, value))
             Failed(section, key);
     }
-    void Number(const QString &section, const QString &key, int32_t value) { Text(section, key, QString::number(value)); }
-    void Flag(const QString &section, const QString &key, bool value) { Text(section, key, FlagText(value)); }
+    void Number(const QString& section, const QString& key, int32_t value)
+    {
+        Text(section, key, QString::number(value));
+    }
+    void Flag(const QString& section, const QString& key, bool value) { Text(section, key, FlagText(value)); }
     // Removed when the value equals its default.
-    void Value(const QString &section, const QString &key, const QString &value, const QString &defaultValue)
+    void Value(const QString& section, const QString& key, const QString& value, const QString& defaultValue)
     {
         if (WriteIniValue(section, key, value, m_File, defaultValue) == 0)
             Failed(section, key);
@@ -49,10 +52,11 @@ public:
     bool AllWritten() const { return m_AllWritten; }
 
 private:
-    void Failed(const QString &section, const QString &key)
+    void Failed(const QString& section, const QString& key)
     {
         if (m_AllWritten)
-            WriteDebug(QStringLiteral("cNetworkControl.WriteSettings: [%1] %2 not stored in %3").arg(section, key, m_File));
+            WriteDebug(
+                QStringLiteral("cNetworkControl.WriteSettings: [%1] %2 not stored in %3").arg(section, key, m_File));
         m_AllWritten = false;
     }
 
@@ -62,22 +66,21 @@ private:
 
 } // namespace
 
-cNetworkControl::cNetworkControl(QObject *parent)
-    : QObject(parent)
-    , ZorbaneFileSource(std::make_unique<cZorbaneFileSource>())
+cNetworkControl::cNetworkControl(QObject* parent)
+    : QObject(parent), ZorbaneFileSource(std::make_unique<cZorbaneFileSource>())
 {
     m_IgnoreSections.resize(1); // index 0 is never used
 }
 
 cNetworkControl::~cNetworkControl() = default;
 
-QString cNetworkControl::SettingsFilePath(const QString &Profilename)
+QString cNetworkControl::SettingsFilePath(const QString& Profilename)
 {
     const QString folder = SerialProfileFolderOf(Profilename);
     return folder.isEmpty() ? QString() : folder + QStringLiteral("/Settings.ini");
 }
 
-QString cNetworkControl::SerialProfileFolderOf(const QString &Profilename)
+QString cNetworkControl::SerialProfileFolderOf(const QString& Profilename)
 {
     QString reason;
     if (!IsSafeName(Profilename, &reason)) {
@@ -92,7 +95,7 @@ QString cNetworkControl::SerialProfileFolder() const
     return m_ProfileName.isEmpty() ? QString() : SerialProfileFolderOf(m_ProfileName);
 }
 
-bool cNetworkControl::ReadSettings(const QString &Profilename)
+bool cNetworkControl::ReadSettings(const QString& Profilename)
 {
     if (Profilename.isEmpty())
         return false;
@@ -105,11 +108,11 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
     if (!qdFileFunctions.CreateFolder(folder))
         WriteDebug(QStringLiteral("cNetworkControl.ReadSettings: cannot create ") + folder);
 
-    const QString &f = m_IniFile;
-    auto text = [&f](const QString &section, const QString &key, const QString &def) {
+    const QString& f = m_IniFile;
+    auto text = [&f](const QString& section, const QString& key, const QString& def) {
         return ::IniFile::ReadString(f, section, key, def);
     };
-    auto number = [&f](const QString &section, const QString &key, int32_t def) {
+    auto number = [&f](const QString& section, const QString& key, int32_t def) {
         return ReadIniInteger(f, section, key, def);
     };
 
@@ -139,7 +142,8 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
     SerialPortNumber = number(kSerial, QStringLiteral("PortNumber"), 0);
     const int32_t handshaking = number(kSerial, QStringLiteral("CommHandshaking"), 0);
     // Refused, not wrapped, when it does not fit the 16-bit field.
-    SerialCommHandshaking = (handshaking >= INT16_MIN && handshaking <= INT16_MAX) ? static_cast<int16_t>(handshaking) : 0;
+    SerialCommHandshaking =
+        (handshaking >= INT16_MIN && handshaking <= INT16_MAX) ? static_cast<int16_t>(handshaking) : 0;
     SerialCommSettings = text(kSerial, QStringLiteral("CommSettings"), QStringLiteral("9600,n,8,1"));
 
     CopyShippedSerialProfiles(folder);
@@ -155,7 +159,7 @@ bool cNetworkControl::ReadSettings(const QString &Profilename)
     return true;
 }
 
-bool cNetworkControl::WriteSettings(const QString &Profilename)
+bool cNetworkControl::WriteSettings(const QString& Profilename)
 {
     const QString name = Profilename.isEmpty() ? m_ProfileName : Profilename;
     if (name.isEmpty())
@@ -198,13 +202,13 @@ bool cNetworkControl::WriteSettings(const QString &Profilename)
     return w.AllWritten();
 }
 
-QStringList cNetworkControl::ParseAddressList(const QString &text)
+QStringList cNetworkControl::ParseAddressList(const QString& text)
 {
     static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
-bool cNetworkControl::ReadSerialProfile(const QString &ProfileFileName)
+bool cNetworkControl::ReadSerialProfile(const QString& ProfileFileName)
 {
     cSerialProfile profile;
     if (!profile.Read(ProfileFileName))
@@ -239,11 +243,11 @@ bool cNetworkControl::ReadSerialProfile(const QString &ProfileFileName)
     return true;
 }
 
-QString cNetworkControl::SerialProcessString(const QString &message) const
+QString cNetworkControl::SerialProcessString(const QString& message) const
 {
     QString text = message;
     for (size_t i = 1; i < m_IgnoreSections.size(); ++i) {
-        cTextField *section = m_IgnoreSections[i].get(); // GetField keeps its last positions
+        cTextField* section = m_IgnoreSections[i].get(); // GetField keeps its last positions
         if (!section || !section->HasSettings())
             continue;
         const QString field = section->GetField(text, QString());
@@ -255,7 +259,7 @@ QString cNetworkControl::SerialProcessString(const QString &message) const
 
 void cNetworkControl::ApplyPreset(int index)
 {
-    const MasterPreset &preset = m_Presets[index];
+    const MasterPreset& preset = m_Presets[index];
     MasterMode = preset.Mode;
     if (preset.Mode == mmNetworkMaster) {
         MasterAddress = preset.Address;
@@ -277,12 +281,12 @@ void cNetworkControl::ApplyPreset(int index)
 
 bool cNetworkControl::CheckHardwareNMBCD()
 {
-    const HWCard &card = gHWCards[1];
+    const HWCard& card = gHWCards[1];
     int bit = 0;
     int32_t preset = 0;
     const int lines = std::min<int>(card.TotalLines, kHardwareLinesPerCard);
     for (int n = 1; n <= lines; ++n) {
-        const HWLine &line = card.Lines[n];
+        const HWLine& line = card.Lines[n];
         if (line.Type != hltInput || line.Action != haNetSelectMasterBCD)
             continue;
         if (line.State != 0 && bit < 31)
@@ -304,7 +308,7 @@ bool cNetworkControl::CheckHardwareNMBCD()
     return true;
 }
 
-bool cNetworkControl::SetMasterByName(const QString &MasterName)
+bool cNetworkControl::SetMasterByName(const QString& MasterName)
 {
     for (int i = 1; i <= kMasterPresets; ++i) {
         if (m_Presets[i].Mode <= 0)
@@ -324,7 +328,7 @@ QString cNetworkControl::OnAirFileLocation() const
     return ZorbaneFileSource->SourceLocation;
 }
 
-void cNetworkControl::SetOnAirFileLocation(const QString &Location)
+void cNetworkControl::SetOnAirFileLocation(const QString& Location)
 {
     ZorbaneFileSource->SourceLocation = Location;
 }
@@ -334,7 +338,7 @@ QString cNetworkControl::MasterHWBCDAddress(int BCDIndex) const
     return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? m_Presets[BCDIndex].Address : QString();
 }
 
-void cNetworkControl::SetMasterHWBCDAddress(int BCDIndex, const QString &NewValue)
+void cNetworkControl::SetMasterHWBCDAddress(int BCDIndex, const QString& NewValue)
 {
     if (BCDIndex >= 1 && BCDIndex <= kMasterPresets)
         m_Presets[BCDIndex].Address = NewValue;
@@ -356,7 +360,7 @@ QString cNetworkControl::MasterHWBCDZorbaneSource(int BCDIndex) const
     return (BCDIndex >= 1 && BCDIndex <= kMasterPresets) ? m_Presets[BCDIndex].ZorbaneSource : QString();
 }
 
-void cNetworkControl::SetMasterHWBCDZorbaneSource(int BCDIndex, const QString &NewValue)
+void cNetworkControl::SetMasterHWBCDZorbaneSource(int BCDIndex, const QString& NewValue)
 {
     if (BCDIndex >= 1 && BCDIndex <= kMasterPresets)
         m_Presets[BCDIndex].ZorbaneSource = NewValue;

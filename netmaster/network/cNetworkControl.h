@@ -22,15 +22,17 @@ class cTextField;
 class cZorbaneFileSource;
 
 // How the network master meets its master.
-enum enMasterMode : int32_t {
+enum enMasterMode : int32_t
+{
     mmNone = 0,
-    mmOnAirConnects = 1,  // the on-air playout connects to the control server
-    mmNetworkMaster = 2,  // connect to a higher network master
-    mmSerial = 3,         // custom serial control
+    mmOnAirConnects = 1, // the on-air playout connects to the control server
+    mmNetworkMaster = 2, // connect to a higher network master
+    mmSerial = 3,        // custom serial control
 };
 
 // Kind of the custom serial control link.
-enum enSerialMode : int32_t {
+enum enSerialMode : int32_t
+{
     serRemoteTCP = 0, // connect to SerialRemoteAddress ("host:port")
     serTCPPort = 1,   // listen on TCP port SerialPortNumber
     serCOMMPort = 2,  // COM port SerialPortNumber (1 to 16)
@@ -42,36 +44,36 @@ class cNetworkControl : public QObject
 {
     Q_OBJECT
 public:
-    explicit cNetworkControl(QObject *parent = nullptr);
+    explicit cNetworkControl(QObject* parent = nullptr);
     ~cNetworkControl() override;
 
-    int32_t MasterMode = mmNone;          // enMasterMode
-    QString MasterAddress;                // higher network master, mode 2
-    int32_t MasterVelmarControlPort = 0;  // control server port, mode 1
+    int32_t MasterMode = mmNone;         // enMasterMode
+    QString MasterAddress;               // higher network master, mode 2
+    int32_t MasterVelmarControlPort = 0; // control server port, mode 1
     bool AllowSlaveConnections = false;
     bool AllowTCPControl = false;
     int32_t SlaveConnectionPort = 0;
     bool RespondLogPlayCommands = false;
     bool RespondLogOtherCommands = false;
     bool SendPlayFromHardware = false;
-    bool SerialEnabled = false;           // open the serial link and monitor port
-    QString SerialProfileName;            // file name of the serial profile, no folder
-    int32_t SerialMode = serRemoteTCP;    // enSerialMode
-    QString SerialRemoteAddress;          // "host:port", mode 0
-    int32_t SerialPortNumber = 0;         // TCP port (mode 1) or COM port 1 to 16 (mode 2)
+    bool SerialEnabled = false;                            // open the serial link and monitor port
+    QString SerialProfileName;                             // file name of the serial profile, no folder
+    int32_t SerialMode = serRemoteTCP;                     // enSerialMode
+    QString SerialRemoteAddress;                           // "host:port", mode 0
+    int32_t SerialPortNumber = 0;                          // TCP port (mode 1) or COM port 1 to 16 (mode 2)
     std::unique_ptr<cZorbaneFileSource> ZorbaneFileSource; // created with the object, never null
-    QString SerialCommSettings;           // e.g. "9600,n,8,1"
-    int16_t SerialCommHandshaking = 0;    // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
+    QString SerialCommSettings;                            // e.g. "9600,n,8,1"
+    int16_t SerialCommHandshaking = 0;                     // 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 both
     // From the serial profile:
-    int32_t SerialProfileMode = 0;        // the serial link acts on 1 and 11
-    int32_t SerialMonitorPort = 0;        // 0: no monitor port
-    QString SerialStartCode;              // decoded
-    QString SerialEndCode;                // decoded
+    int32_t SerialProfileMode = 0; // the serial link acts on 1 and 11
+    int32_t SerialMonitorPort = 0; // 0: no monitor port
+    QString SerialStartCode;       // decoded
+    QString SerialEndCode;         // decoded
     int16_t SerialPacketLength = 0;
-    QString SerialControlString;          // incoming code list: "<code>=<action> " repeated
+    QString SerialControlString; // incoming code list: "<code>=<action> " repeated
     bool ZorbaneOnAirShowAdvertsNow = false;
     bool ZorbaneOnAirShowGroupsNow = false;
-    bool SerialIgnoreCommands = false;    // not stored; set by a hardware input
+    bool SerialIgnoreCommands = false; // not stored; set by a hardware input
     // Every listening socket (the port for splits and slaves, the control
     // server, the serial TCP port and the monitor port) is bound to
     // ListenBindAddress (a numeric address; empty: every local address) and
@@ -84,21 +86,21 @@ public:
     // default when the file is missing), copies the shipped serial profiles
     // into the serial-profile folder and reads the chosen one. False only when
     // the name is empty or cannot be a folder name.
-    bool ReadSettings(const QString &Profilename);
+    bool ReadSettings(const QString& Profilename);
     // Writes the file; an empty name means the profile of the last read. False
     // when there is no name, the folder cannot be made or the file not written.
-    bool WriteSettings(const QString &Profilename);
+    bool WriteSettings(const QString& Profilename);
 
     // Reads a serial profile (full path). False, changing nothing, when the
     // file is missing or empty.
-    bool ReadSerialProfile(const QString &ProfileFileName);
+    bool ReadSerialProfile(const QString& ProfileFileName);
 
     // The addresses of an address list as the settings file holds it:
     // separated by commas and/or blanks; empty entries are dropped.
-    static QStringList ParseAddressList(const QString &text);
+    static QStringList ParseAddressList(const QString& text);
 
     // Removes the serial profile's ignore sections from received text.
-    QString SerialProcessString(const QString &message) const;
+    QString SerialProcessString(const QString& message) const;
 
     // Applies the master preset whose number the haNetSelectMasterBCD inputs
     // of hardware card 1 form (bit k = the k-th such line); saves and raises
@@ -107,25 +109,25 @@ public:
     bool CheckHardwareNMBCD();
     // Applies the first preset in use whose address equals MasterName (case
     // ignored); saves and raises ConfigurationChanged. False when none matches.
-    bool SetMasterByName(const QString &MasterName);
+    bool SetMasterByName(const QString& MasterName);
 
     // Master presets 1 to 255; outside that range the get gives "" or 0 and
     // the set is ignored. A mode of 0 or less: the preset is not in use.
     QString MasterHWBCDAddress(int BCDIndex) const;
-    void SetMasterHWBCDAddress(int BCDIndex, const QString &NewValue);
+    void SetMasterHWBCDAddress(int BCDIndex, const QString& NewValue);
     int32_t MasterHWBCDMode(int BCDIndex) const;
     void SetMasterHWBCDMode(int BCDIndex, int32_t eNewValue);
     QString MasterHWBCDZorbaneSource(int BCDIndex) const;
-    void SetMasterHWBCDZorbaneSource(int BCDIndex, const QString &NewValue);
+    void SetMasterHWBCDZorbaneSource(int BCDIndex, const QString& NewValue);
 
     // ZorbaneFileSource->SourceLocation, for code that needs no more of the
     // on-air information source than where its file is.
     QString OnAirFileLocation() const;
-    void SetOnAirFileLocation(const QString &Location);
+    void SetOnAirFileLocation(const QString& Location);
 
     // Full path of the network-control Settings.ini of a profile (empty for a
     // name that cannot be a folder name), and of the last read or write.
-    static QString SettingsFilePath(const QString &Profilename);
+    static QString SettingsFilePath(const QString& Profilename);
     QString IniFile() const { return m_IniFile; }
     QString ProfileName() const { return m_ProfileName; }
 
@@ -133,7 +135,7 @@ public:
     // are copied here, the settings dialog lists it and every read of the
     // chosen profile reads from it. Empty before the first read.
     QString SerialProfileFolder() const;
-    static QString SerialProfileFolderOf(const QString &Profilename);
+    static QString SerialProfileFolderOf(const QString& Profilename);
 
 signals:
     // A master preset was applied and saved. Connected handlers run before

@@ -4,18 +4,16 @@
 #include "uComm3.h"
 #include "uNetControlServer.h"
 
-cNetworkLinksAdapter::cNetworkLinksAdapter(uComm3 &commRemote, uNetControlServer &netControl)
-    : m_CommRemote(commRemote)
-    , m_NetControl(netControl)
-{
-}
+cNetworkLinksAdapter::cNetworkLinksAdapter(uComm3& commRemote, uNetControlServer& netControl)
+    : m_CommRemote(commRemote), m_NetControl(netControl)
+{ }
 
-void cNetworkLinksAdapter::CommSend(const QString &data, int32_t destination, int32_t exceptReference)
+void cNetworkLinksAdapter::CommSend(const QString& data, int32_t destination, int32_t exceptReference)
 {
     m_CommRemote.Send(data, destination, exceptReference);
 }
 
-void cNetworkLinksAdapter::ControlServerSend(const QString &message)
+void cNetworkLinksAdapter::ControlServerSend(const QString& message)
 {
     m_NetControl.Send(message);
 }
@@ -30,9 +28,9 @@ QString cNetworkLinksAdapter::CommRemoteAddress() const
     return m_CommRemote.RemoteAddress();
 }
 
-bool cNetworkLinksAdapter::ControlServerClient(QString *clientName, QString *clientAddress) const
+bool cNetworkLinksAdapter::ControlServerClient(QString* clientName, QString* clientAddress) const
 {
-    const qdNetControlClient *client = m_NetControl.CurrentClient();
+    const qdNetControlClient* client = m_NetControl.CurrentClient();
     if (!client)
         return false;
     *clientName = client->ClientName();

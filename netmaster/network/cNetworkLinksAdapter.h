@@ -11,15 +11,15 @@ class uNetControlServer;
 class cNetworkLinksAdapter : public INetworkLinks
 {
 public:
-    cNetworkLinksAdapter(uComm3 &commRemote, uNetControlServer &netControl);
+    cNetworkLinksAdapter(uComm3& commRemote, uNetControlServer& netControl);
 
-    void CommSend(const QString &data, int32_t destination, int32_t exceptReference) override;
-    void ControlServerSend(const QString &message) override;
+    void CommSend(const QString& data, int32_t destination, int32_t exceptReference) override;
+    void ControlServerSend(const QString& message) override;
     QString CommRemoteTarget() const override;
     QString CommRemoteAddress() const override;
-    bool ControlServerClient(QString *clientName, QString *clientAddress) const override;
+    bool ControlServerClient(QString* clientName, QString* clientAddress) const override;
 
 private:
-    uComm3 &m_CommRemote;
-    uNetControlServer &m_NetControl;
+    uComm3& m_CommRemote;
+    uNetControlServer& m_NetControl;
 };

@@ -27,24 +27,21 @@ const QString kContextSerial = QStringLiteral("opening the Serial control port")
 const QString kContextMonitor = QStringLiteral("opening the Monitor control port");
 const QString kContextSlaves = QStringLiteral("opening the connection that allows Network Slaves to connect");
 
-QString MasterContext(const QString &address)
+QString MasterContext(const QString& address)
 {
     return QStringLiteral("opening the connection to the Velmar Network Master on '") + address + QLatin1Char('\'');
 }
 
-cConnections::ClientTexts TextsOf(const qdNetControlClient *client)
+cConnections::ClientTexts TextsOf(const qdNetControlClient* client)
 {
     return {client->ClientName(), client->ClientDetail(), client->ClientAddress()};
 }
 
 } // namespace
 
-cNetworkMaster::cNetworkMaster(QObject *parent)
-    : QObject(parent)
-    , m_CommRemote(std::make_unique<uComm3>())
-    , m_CommSerial(std::make_unique<uComm3>())
-    , m_CommMonitor(std::make_unique<uComm3>())
-    , m_NetControl(std::make_unique<uNetControlServer>())
+cNetworkMaster::cNetworkMaster(QObject* parent)
+    : QObject(parent), m_CommRemote(std::make_unique<uComm3>()), m_CommSerial(std::make_unique<uComm3>()),
+      m_CommMonitor(std::make_unique<uComm3>()), m_NetControl(std::make_unique<uNetControlServer>())
 {
     m_Links = std::make_unique<cNetworkLinksAdapter>(*m_CommRemote, *m_NetControl);
     m_Messenger = std::make_unique<cNetworkMessenger>(*m_Links, m_State);
@@ -62,19 +59,18 @@ cNetworkMaster::cNetworkMaster(QObject *parent)
         QStringLiteral("Link to the higher network master"),
         LinkRetry::Hooks{[this] { return m_CommRemote->Connect(); }, [this] { return m_CommRemote->Active(); },
                          [this] {
-                             const cNetworkControl *control = Control();
-                             return control && control->MasterMode == mmNetworkMaster
-                                 && MasterTarget(*control) == m_MasterTarget;
+                             const cNetworkControl* control = Control();
+                             return control && control->MasterMode == mmNetworkMaster &&
+                                 MasterTarget(*control) == m_MasterTarget;
                          }},
         this);
     m_SerialRetry = std::make_unique<LinkRetry>(
         QStringLiteral("Serial control link"),
         LinkRetry::Hooks{[this] { return m_CommSerial->Connect(); }, [this] { return m_CommSerial->Active(); },
                          [this] {
-                             const cNetworkControl *control = Control();
-                             return control && control->MasterMode == mmSerial && control->SerialEnabled
-                                 && control->SerialMode == serRemoteTCP
-                                 && control->SerialRemoteAddress == m_SerialTarget;
+                             const cNetworkControl* control = Control();
+                             return control && control->MasterMode == mmSerial && control->SerialEnabled &&
+                                 control->SerialMode == serRemoteTCP && control->SerialRemoteAddress == m_SerialTarget;
                          }},
         this);
 
@@ -91,7 +87,7 @@ cNetworkMaster::~cNetworkMaster()
     Unload();
 }
 
-void cNetworkMaster::SetSettings(cSettings *settings)
+void cNetworkMaster::SetSettings(cSettings* settings)
 {
     if (m_ConfigurationHook)
         disconnect(m_ConfigurationHook);
@@ -100,10 +96,10 @@ void cNetworkMaster::SetSettings(cSettings *settings)
     m_Messenger->SetSettings(settings);
     if (m_NetworkControl)
         m_ConfigurationHook = connect(m_NetworkControl.get(), &cNetworkControl::ConfigurationChanged, this,
-                                     [this] { InitialiseNetworkSockets(); });
+                                      [this] { InitialiseNetworkSockets(); });
 }
 
-void cNetworkMaster::SetSplits(ISplitCollection *splits, ISplitMembership *membership)
+void cNetworkMaster::SetSplits(ISplitCollection* splits, ISplitMembership* membership)
 {
     m_Splits = splits;
     m_Messenger->SetSplits(splits);
@@ -115,16 +111,15 @@ void cNetworkMaster::SetClock(std::function<SerialDate()> clock)
     m_KeepAlive->SetClock(std::move(clock));
 }
 
-cNetworkControl *cNetworkMaster::Control() const
+cNetworkControl* cNetworkMaster::Control() const
 {
     return m_NetworkControl.get();
 }
 
-bool cNetworkMaster::ProcessMessage(const QString &MessageReference, const QString &strMessage, bool SilentMode,
+bool cNetworkMaster::ProcessMessage(const QString& MessageReference, const QString& strMessage, bool SilentMode,
                                     int32_t SourceReference, bool FailNotification)
 {
-    return m_Interpreter->ProcessMessage(MessageReference, strMessage, SilentMode, SourceReference,
-                                        FailNotification);
+    return m_Interpreter->ProcessMessage(MessageReference, strMessage, SilentMode, SourceReference, FailNotification);
 }
 
 void cNetworkMaster::CloseConnection(int32_t reference)
@@ -153,15 +148,13 @@ void cNetworkMaster::ShowLoopDetected()
 
 void cNetworkMaster::WireCommRemote()
 {
-    uComm3 *comm = m_CommRemote.get();
+    uComm3* comm = m_CommRemote.get();
     connect(comm, &uComm3::ConnectionAccepted, this,
-            [this](int32_t index, const QString &name) {
-                m_Connections->ConnectionAccepted(index, name);
-            });
+            [this](int32_t index, const QString& name) { m_Connections->ConnectionAccepted(index, name); });
     connect(comm, &uComm3::DataReceived, this,
-            [this](const QString &data, int32_t reference) { m_Connections->DataReceived(data, reference); });
+            [this](const QString& data, int32_t reference) { m_Connections->DataReceived(data, reference); });
     connect(comm, &uComm3::DataSent, this,
-            [this](const QString &data, int32_t reference) { m_Connections->DataSent(data, reference); });
+            [this](const QString& data, int32_t reference) { m_Connections->DataSent(data, reference); });
     connect(comm, &uComm3::ConnectionClosed, this, [this](int32_t index) { m_Connections->ConnectionClosed(index); });
     connect(comm, &uComm3::LinkConnected, this, [this] {
         m_MasterRetry->Connected();
@@ -172,7 +165,7 @@ void cNetworkMaster::WireCommRemote()
         m_Connections->LinkClosed();
         m_MasterRetry->Failed(QStringLiteral("the link closed"));
     });
-    connect(comm, &uComm3::ErrorOccurred, this, [this](int32_t number, const QString &text, int32_t reference) {
+    connect(comm, &uComm3::ErrorOccurred, this, [this](int32_t number, const QString& text, int32_t reference) {
         if (reference != uComm3::RefClientLink || !m_MasterRetry->Wanted() || m_CommRemote->Connected())
             return;
         // The first failure after the links were opened is the opening's own
@@ -189,23 +182,24 @@ void cNetworkMaster::WireCommRemote()
 
 void cNetworkMaster::WireNetControl()
 {
-    uNetControlServer *server = m_NetControl.get();
-    connect(server, &uNetControlServer::NetControlGranted, this, [this](qdNetControlClient *client) {
+    uNetControlServer* server = m_NetControl.get();
+    connect(server, &uNetControlServer::NetControlGranted, this, [this](qdNetControlClient* client) {
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
         m_Connections->NetControlGranted(client ? &texts : nullptr);
     });
-    connect(server, &uNetControlServer::NetControlDenied, this, [this](qdNetControlClient *client) {
+    connect(server, &uNetControlServer::NetControlDenied, this, [this](qdNetControlClient* client) {
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
         m_Connections->NetControlDenied(client ? &texts : nullptr);
     });
-    connect(server, &uNetControlServer::NetControlEnded, this, [this](qdNetControlClient *client) {
+    connect(server, &uNetControlServer::NetControlEnded, this, [this](qdNetControlClient* client) {
         const cConnections::ClientTexts texts = client ? TextsOf(client) : cConnections::ClientTexts();
         m_Connections->NetControlEnded(client ? &texts : nullptr);
     });
     connect(server, &uNetControlServer::MessageReceived, this,
-            [this](const QString &text) { m_Connections->MessageReceived(text); });
-    connect(server, &uNetControlServer::StatusTextRequested, this,
-            [this](QString &text) { text = m_Connections->StatusText(); }, Qt::DirectConnection);
+            [this](const QString& text) { m_Connections->MessageReceived(text); });
+    connect(
+        server, &uNetControlServer::StatusTextRequested, this,
+        [this](QString& text) { text = m_Connections->StatusText(); }, Qt::DirectConnection);
 }
 
 void cNetworkMaster::SerialLinkEvent()
@@ -217,10 +211,10 @@ void cNetworkMaster::SerialLinkEvent()
 
 void cNetworkMaster::WireSerial()
 {
-    uComm3 *serial = m_CommSerial.get();
-    connect(serial, &uComm3::DataReceived, this, [this](const QString &data, int32_t) {
+    uComm3* serial = m_CommSerial.get();
+    connect(serial, &uComm3::DataReceived, this, [this](const QString& data, int32_t) {
         m_Silence.DataArrived(m_KeepAlive->Now());
-        const cNetworkControl *control = Control();
+        const cNetworkControl* control = Control();
         const QString text = control ? control->SerialProcessString(data) : data;
         if (!text.isEmpty())
             m_Messenger->AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + text);
@@ -228,7 +222,7 @@ void cNetworkMaster::WireSerial()
     connect(serial, &uComm3::LinkConnected, this, [this] {
         m_SerialRetry->Connected();
         m_Warnings.Succeeded(kContextSerial);
-        const cNetworkControl *control = Control();
+        const cNetworkControl* control = Control();
         if (!m_Splits || !control)
             return;
         SerialRemoteUID.clear();
@@ -238,10 +232,10 @@ void cNetworkMaster::WireSerial()
         UpdateNetMasterCaption();
     });
     connect(serial, &uComm3::LinkStateChanged, this, [this] { SerialLinkEvent(); });
-    connect(serial, &uComm3::ConnectionAccepted, this, [this](int32_t, const QString &) { SerialLinkEvent(); });
+    connect(serial, &uComm3::ConnectionAccepted, this, [this](int32_t, const QString&) { SerialLinkEvent(); });
     connect(serial, &uComm3::ConnectionClosed, this, [this](int32_t) { SerialLinkEvent(); });
     connect(serial, &uComm3::LinkClosed, this, [this] { m_SerialRetry->Failed(QStringLiteral("the link closed")); });
-    connect(serial, &uComm3::ErrorOccurred, this, [this](int32_t number, const QString &text, int32_t reference) {
+    connect(serial, &uComm3::ErrorOccurred, this, [this](int32_t number, const QString& text, int32_t reference) {
         if (reference != uComm3::RefClientLink || !m_SerialRetry->Wanted() || m_CommSerial->Connected())
             return;
         if (m_SerialRetry->Attempts() == 0)
@@ -265,7 +259,7 @@ bool cNetworkMaster::LoadSettings()
     return true;
 }
 
-void cNetworkMaster::ReportStep(const QString &context, bool ok, int32_t number, const QString &text)
+void cNetworkMaster::ReportStep(const QString& context, bool ok, int32_t number, const QString& text)
 {
     if (ok)
         m_Warnings.Succeeded(context);
@@ -273,7 +267,7 @@ void cNetworkMaster::ReportStep(const QString &context, bool ok, int32_t number,
         m_Warnings.Failed(context, number, text);
 }
 
-QString cNetworkMaster::MasterTarget(const cNetworkControl &control) const
+QString cNetworkMaster::MasterTarget(const cNetworkControl& control) const
 {
     const QString address = control.MasterAddress.trimmed();
     if (address.isEmpty())
@@ -285,18 +279,17 @@ QString cNetworkMaster::MasterTarget(const cNetworkControl &control) const
     // Never this network master itself (a loopback or own address on the
     // port it listens on for slaves).
     const SelfConnectCheck self(qdSystemFunctions.ComputerName(), SelfConnectCheck::MachineAddresses(),
-                                m_CommRemote->Listening() ? m_CommRemote->ListeningPort()
-                                                         : control.SlaveConnectionPort,
+                                m_CommRemote->Listening() ? m_CommRemote->ListeningPort() : control.SlaveConnectionPort,
                                 m_Settings ? m_Settings->GUID : QString());
     if (self.IsOwnTarget(target)) {
-        WriteDebug(QStringLiteral("Master address '") + address
-                   + QStringLiteral("' names this network master itself: no connection"));
+        WriteDebug(QStringLiteral("Master address '") + address +
+                   QStringLiteral("' names this network master itself: no connection"));
         return QString();
     }
     return target;
 }
 
-bool cNetworkMaster::OpenMasterLink(cNetworkControl &control)
+bool cNetworkMaster::OpenMasterLink(cNetworkControl& control)
 {
     m_MasterContext = MasterContext(control.MasterAddress);
     m_MasterTarget = MasterTarget(control);
@@ -312,7 +305,7 @@ bool cNetworkMaster::OpenMasterLink(cNetworkControl &control)
     return ok;
 }
 
-void cNetworkMaster::OpenSerialLink(cNetworkControl &control)
+void cNetworkMaster::OpenSerialLink(cNetworkControl& control)
 {
     if (!control.SerialEnabled)
         return;
@@ -342,8 +335,7 @@ void cNetworkMaster::OpenSerialLink(cNetworkControl &control)
         m_CommSerial->SetCommSettings(control.SerialCommSettings);
         ok = m_CommSerial->Connect();
         break;
-    default:
-        return;
+    default: return;
     }
     ReportStep(kContextSerial, ok, m_CommSerial->LastErrorNumber(), m_CommSerial->LastErrorText());
 }
@@ -368,14 +360,14 @@ bool cNetworkMaster::InitialiseNetworkSockets()
     m_MasterTarget.clear();
     m_SerialTarget.clear();
 
-    for (uComm3 *comm : {m_CommMonitor.get(), m_CommSerial.get()}) {
+    for (uComm3* comm : {m_CommMonitor.get(), m_CommSerial.get()}) {
         if (comm->Active())
             comm->Disconnect();
         if (comm->Listening())
             comm->StopListening();
     }
 
-    cNetworkControl *control = Control();
+    cNetworkControl* control = Control();
     ApplyListeningLimits(control);
     const int32_t mode = control ? control->MasterMode : mmNone;
     switch (mode) {
@@ -408,8 +400,7 @@ bool cNetworkMaster::InitialiseNetworkSockets()
         m_NetControl->Close();
         OpenSerialLink(*control);
         break;
-    default:
-        break;
+    default: break;
     }
 
     if (control && control->SerialEnabled && control->SerialMonitorPort >= 1) {
@@ -437,13 +428,13 @@ bool cNetworkMaster::InitialiseNetworkSockets()
     return true;
 }
 
-void cNetworkMaster::ApplyListeningLimits(const cNetworkControl *control)
+void cNetworkMaster::ApplyListeningLimits(const cNetworkControl* control)
 {
     // A listener already open on another address moves when it listens again;
     // the peer list holds for the connections that come from now on.
     const QString bindAddress = control ? control->ListenBindAddress.trimmed() : QString();
     const QStringList allowedPeers = control ? control->AllowedPeerAddresses : QStringList();
-    for (uComm3 *comm : {m_CommRemote.get(), m_CommSerial.get(), m_CommMonitor.get()}) {
+    for (uComm3* comm : {m_CommRemote.get(), m_CommSerial.get(), m_CommMonitor.get()}) {
         comm->SetBindAddress(bindAddress);
         comm->SetAllowedPeers(allowedPeers);
     }
@@ -454,7 +445,7 @@ void cNetworkMaster::ApplyListeningLimits(const cNetworkControl *control)
 void cNetworkMaster::Tick()
 {
     m_KeepAlive->Tick();
-    const cNetworkControl *control = Control();
+    const cNetworkControl* control = Control();
     if (!control)
         return;
     const SerialDate now = m_KeepAlive->Now();
@@ -476,9 +467,8 @@ void cNetworkMaster::Unload()
     if (m_ConfigurationHook)
         disconnect(m_ConfigurationHook);
     m_NetworkControl.reset();
-    for (QObject *control :
-         {static_cast<QObject *>(m_CommRemote.get()), static_cast<QObject *>(m_CommSerial.get()),
-          static_cast<QObject *>(m_CommMonitor.get()), static_cast<QObject *>(m_NetControl.get())})
+    for (QObject* control : {static_cast<QObject*>(m_CommRemote.get()), static_cast<QObject*>(m_CommSerial.get()),
+                             static_cast<QObject*>(m_CommMonitor.get()), static_cast<QObject*>(m_NetControl.get())})
         control->disconnect(this);
     m_NetControl->Stop();
     if (m_CommRemote->Active())

@@ -60,13 +60,13 @@ public:
     static constexpr int TimerIntervalMs = 2000;
     static constexpr int DefaultSlavePort = 6931;
 
-    explicit cNetworkMaster(QObject *parent = nullptr);
+    explicit cNetworkMaster(QObject* parent = nullptr);
     ~cNetworkMaster() override;
 
     // The profile settings (their network control's ConfigurationChanged
     // reopens the links) and the split collection; null while missing.
-    void SetSettings(cSettings *settings);
-    void SetSplits(ISplitCollection *splits, ISplitMembership *membership);
+    void SetSettings(cSettings* settings);
+    void SetSplits(ISplitCollection* splits, ISplitMembership* membership);
 
     // Start-up: opens the links, then reports the split counts to the master.
     bool LoadSettings();
@@ -92,21 +92,21 @@ public:
     // --- state and parts --------------------------------------------------
     bool HasMaster() const { return m_State.HasMaster; }
     bool LoopDetected() const { return m_State.LoopDetected; }
-    NetworkMasterState &State() { return m_State; }
-    const NetworkMasterState &State() const { return m_State; }
-    cNetworkMessenger &Messenger() { return *m_Messenger; }
-    cCommandInterpreter &Interpreter() { return *m_Interpreter; }
-    cConnections &Connections() { return *m_Connections; }
-    uComm3 &CommRemote() { return *m_CommRemote; }
-    uComm3 &CommSerial() { return *m_CommSerial; }
-    uComm3 &CommMonitor() { return *m_CommMonitor; }
-    uNetControlServer &NetControl() { return *m_NetControl; }
-    const SerialSilence &Silence() const { return m_Silence; }
-    LinkRetry &MasterLinkRetry() { return *m_MasterRetry; }
-    LinkRetry &SerialLinkRetry() { return *m_SerialRetry; }
+    NetworkMasterState& State() { return m_State; }
+    const NetworkMasterState& State() const { return m_State; }
+    cNetworkMessenger& Messenger() { return *m_Messenger; }
+    cCommandInterpreter& Interpreter() { return *m_Interpreter; }
+    cConnections& Connections() { return *m_Connections; }
+    uComm3& CommRemote() { return *m_CommRemote; }
+    uComm3& CommSerial() { return *m_CommSerial; }
+    uComm3& CommMonitor() { return *m_CommMonitor; }
+    uNetControlServer& NetControl() { return *m_NetControl; }
+    const SerialSilence& Silence() const { return m_Silence; }
+    LinkRetry& MasterLinkRetry() { return *m_MasterRetry; }
+    LinkRetry& SerialLinkRetry() { return *m_SerialRetry; }
 
     // The text interpreter, as the window's ProcessMessage.
-    bool ProcessMessage(const QString &MessageReference, const QString &strMessage, bool SilentMode,
+    bool ProcessMessage(const QString& MessageReference, const QString& strMessage, bool SilentMode,
                         int32_t SourceReference, bool FailNotification);
 
     // The serial link's id of its master (XML-like profile), cleared by its events.
@@ -117,15 +117,15 @@ public:
     int16_t ConnectionCount() const override;
 
 private:
-    cNetworkControl *Control() const;
+    cNetworkControl* Control() const;
     void WireCommRemote();
     void WireNetControl();
     void WireSerial();
-    bool OpenMasterLink(cNetworkControl &control);
-    void OpenSerialLink(cNetworkControl &control);
-    void ApplyListeningLimits(const cNetworkControl *control);
-    QString MasterTarget(const cNetworkControl &control) const;
-    void ReportStep(const QString &context, bool ok, int32_t number, const QString &text);
+    bool OpenMasterLink(cNetworkControl& control);
+    void OpenSerialLink(cNetworkControl& control);
+    void ApplyListeningLimits(const cNetworkControl* control);
+    QString MasterTarget(const cNetworkControl& control) const;
+    void ReportStep(const QString& context, bool ok, int32_t number, const QString& text);
     void SerialLinkEvent();
 
     NetworkMasterState m_State;
@@ -144,10 +144,10 @@ private:
     OpeningWarnings m_Warnings;
     QTimer m_Periodic;
 
-    cSettings *m_Settings = nullptr;
+    cSettings* m_Settings = nullptr;
     std::shared_ptr<cNetworkControl> m_NetworkControl;
     QMetaObject::Connection m_ConfigurationHook;
-    ISplitCollection *m_Splits = nullptr;
+    ISplitCollection* m_Splits = nullptr;
 
     // What the last opening asked of the client links (a retry checks that
     // the settings still ask the same).

@@ -49,14 +49,11 @@ double LocalSecondsSinceMidnight()
 
 } // namespace
 
-cNetworkMessenger::cNetworkMessenger(INetworkLinks &links, NetworkMasterState &state)
-    : m_Links(links)
-    , m_State(state)
-    , m_Clock(LocalSecondsSinceMidnight)
-{
-}
+cNetworkMessenger::cNetworkMessenger(INetworkLinks& links, NetworkMasterState& state)
+    : m_Links(links), m_State(state), m_Clock(LocalSecondsSinceMidnight)
+{ }
 
-cNetworkControl *cNetworkMessenger::NetworkControl() const
+cNetworkControl* cNetworkMessenger::NetworkControl() const
 {
     return m_Settings ? m_Settings->NetworkControl.get() : nullptr;
 }
@@ -71,22 +68,18 @@ QString cNetworkMessenger::FormatReference(int32_t reference)
 QString cNetworkMessenger::ComposeTag(int32_t destination) const
 {
     switch (destination) {
-    case crAll:
-        return QStringLiteral("All");
-    case crSerialPort:
-        return m_Links.CommRemoteTarget() + QStringLiteral("(CM)");
-    case crMasterLink:
-        return m_Links.CommRemoteTarget() + QStringLiteral("(NM)");
-    default:
-        break;
+    case crAll: return QStringLiteral("All");
+    case crSerialPort: return m_Links.CommRemoteTarget() + QStringLiteral("(CM)");
+    case crMasterLink: return m_Links.CommRemoteTarget() + QStringLiteral("(NM)");
+    default: break;
     }
-    const ConnectionInfo *slot = m_State.Slot(destination);
+    const ConnectionInfo* slot = m_State.Slot(destination);
     if (slot && !slot->RemoteName.isEmpty())
         return slot->RemoteName;
     return FormatReference(destination);
 }
 
-bool cNetworkMessenger::SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog)
+bool cNetworkMessenger::SendMessageToNetwork(const QString& strMessage, int32_t Destination, bool AddToLog)
 {
     if (Destination == crOnAirProgram) {
         if (AddToLog)
@@ -100,24 +93,20 @@ bool cNetworkMessenger::SendMessageToNetwork(const QString &strMessage, int32_t 
     return true;
 }
 
-bool cNetworkMessenger::SendMessageToMaster(const QString &strMessage)
+bool cNetworkMessenger::SendMessageToMaster(const QString& strMessage)
 {
-    const cNetworkControl *control = NetworkControl();
+    const cNetworkControl* control = NetworkControl();
     if (m_State.LoopDetected || !m_Splits || !control)
         return false;
     switch (control->MasterMode) {
-    case mmNone:
-        return true;
-    case mmOnAirConnects:
-        return SendMessageToNetwork(strMessage, crOnAirProgram, true);
-    case mmNetworkMaster:
-        return SendMessageToNetwork(strMessage, crMasterLink, true);
-    default:
-        return false;
+    case mmNone: return true;
+    case mmOnAirConnects: return SendMessageToNetwork(strMessage, crOnAirProgram, true);
+    case mmNetworkMaster: return SendMessageToNetwork(strMessage, crMasterLink, true);
+    default: return false;
     }
 }
 
-void cNetworkMessenger::AddToCommLog(const QString &RawMessage)
+void cNetworkMessenger::AddToCommLog(const QString& RawMessage)
 {
     const QString fileText = CommLogLine::FileText(RawMessage);
     if (m_Splits)
@@ -132,7 +121,7 @@ void cNetworkMessenger::AddToCommLog(const QString &RawMessage)
         m_LogChanged();
 }
 
-const QString &cNetworkMessenger::ScreenTime()
+const QString& cNetworkMessenger::ScreenTime()
 {
     const double seconds = m_Clock();
     const int32_t debugLevel = qdGeneralFunctions.DebugMode();
@@ -151,7 +140,7 @@ int32_t cNetworkMessenger::GetNumberSplitsConnected(bool IncludeOwn) const
 {
     int32_t count = 0;
     for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
-        const ConnectionInfo &slot = m_State.Connections[size_t(ref)];
+        const ConnectionInfo& slot = m_State.Connections[size_t(ref)];
         if (!slot.AppName.isEmpty())
             count += slot.NumberSplits;
     }
@@ -164,7 +153,7 @@ int32_t cNetworkMessenger::GetNumberSlavesConnected() const
 {
     int32_t count = 0;
     for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
-        const ConnectionInfo &slot = m_State.Connections[size_t(ref)];
+        const ConnectionInfo& slot = m_State.Connections[size_t(ref)];
         if (!slot.AppName.isEmpty() && slot.IsNetworkPeer)
             count += slot.NumberSlaves + 1;
     }
@@ -197,10 +186,10 @@ QString cNetworkMessenger::SlaveGUIDList() const
     QStringList guids;
     qsizetype lineLength = kPrefix.size() + 2; // with CR LF
     bool full = false;
-    auto add = [&](const QString &guid) {
+    auto add = [&](const QString& guid) {
         if (guid.isEmpty() || full)
             return;
-        for (const QString &known : std::as_const(guids)) {
+        for (const QString& known : std::as_const(guids)) {
             if (known.compare(guid, Qt::CaseInsensitive) == 0)
                 return;
         }
@@ -216,12 +205,12 @@ QString cNetworkMessenger::SlaveGUIDList() const
         guids << guid;
     };
     for (int32_t ref = 3; ref <= m_State.HighestReference(); ++ref) {
-        const ConnectionInfo &slot = m_State.Connections[size_t(ref)];
+        const ConnectionInfo& slot = m_State.Connections[size_t(ref)];
         // The director stands beside the network, not below it.
         if (!slot.IsNetworkPeer || slot.IsDirector)
             continue;
         add(CommandMessage::TrimBlanks(slot.GUID));
-        for (const QString &guid : slot.SlaveGUIDs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const QString& guid : slot.SlaveGUIDs.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             add(guid);
     }
     return guids.join(QLatin1Char(' '));
@@ -240,7 +229,7 @@ bool cNetworkMessenger::SendSplitNamesToMaster()
 
 bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
 {
-    const cNetworkControl *control = NetworkControl();
+    const cNetworkControl* control = NetworkControl();
     const int32_t mode = control ? control->MasterMode : int32_t(mmNone);
     QString message = QStringLiteral("SET SYS NM,") + QString::number(mode);
 
@@ -265,30 +254,24 @@ bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
             } else {
                 port = masterAddress.mid(colon + 1);
             }
-            message += QLatin1Char(',') + masterAddress + QLatin1Char(',') + m_Links.CommRemoteAddress()
-                       + QLatin1Char(':') + port;
+            message += QLatin1Char(',') + masterAddress + QLatin1Char(',') + m_Links.CommRemoteAddress() +
+                QLatin1Char(':') + port;
             break;
         }
         case mmSerial:
             if (!control->SerialEnabled)
                 break;
             switch (control->SerialMode) {
-            case serRemoteTCP:
-                message += QLatin1Char(',') + control->SerialRemoteAddress;
-                break;
-            case serTCPPort:
-                message += QLatin1Char(',') + QString::number(control->SerialPortNumber);
-                break;
+            case serRemoteTCP: message += QLatin1Char(',') + control->SerialRemoteAddress; break;
+            case serTCPPort: message += QLatin1Char(',') + QString::number(control->SerialPortNumber); break;
             case serCOMMPort:
-                message += QStringLiteral(",COM") + QString::number(control->SerialPortNumber) + QLatin1Char(',')
-                           + qdGeneralFunctions.EscapeText(control->SerialCommSettings);
+                message += QStringLiteral(",COM") + QString::number(control->SerialPortNumber) + QLatin1Char(',') +
+                    qdGeneralFunctions.EscapeText(control->SerialCommSettings);
                 break;
-            default:
-                break;
+            default: break;
             }
             break;
-        default:
-            break;
+        default: break;
         }
     }
     return SendMessageToNetwork(message, Destination, true);
@@ -296,18 +279,14 @@ bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
 
 bool cNetworkMessenger::SendLogStatusToMaster()
 {
-    const cNetworkControl *control = NetworkControl();
+    const cNetworkControl* control = NetworkControl();
     if (!control)
         return false;
     switch (control->MasterMode) {
-    case mmNone:
-        return true;
-    case mmOnAirConnects:
-        return SendLogStatus(crOnAirProgram);
-    case mmNetworkMaster:
-        return SendLogStatus(crMasterLink);
-    default:
-        return false;
+    case mmNone: return true;
+    case mmOnAirConnects: return SendLogStatus(crOnAirProgram);
+    case mmNetworkMaster: return SendLogStatus(crMasterLink);
+    default: return false;
     }
 }
 
@@ -315,10 +294,10 @@ bool cNetworkMessenger::SendLogStatus(int32_t Destination)
 {
     if (!m_Splits)
         return false;
-    const QString message = QStringLiteral("SET LOG STATUS,") + QString::number(int32_t(m_Splits->LogStatus()))
-                            + QLatin1Char(',') + FormatIsoDateTime(m_Splits->GetCurrentBreakDate())
-                            + QLatin1Char(',') + Flag(m_Splits->NearEnd()) + QLatin1Char(',')
-                            + Flag(m_Splits->ReachedExtro()) + QLatin1Char(',') + Flag(m_Splits->AudioCompleted());
+    const QString message = QStringLiteral("SET LOG STATUS,") + QString::number(int32_t(m_Splits->LogStatus())) +
+        QLatin1Char(',') + FormatIsoDateTime(m_Splits->GetCurrentBreakDate()) + QLatin1Char(',') +
+        Flag(m_Splits->NearEnd()) + QLatin1Char(',') + Flag(m_Splits->ReachedExtro()) + QLatin1Char(',') +
+        Flag(m_Splits->AudioCompleted());
     return SendMessageToNetwork(message, Destination, true);
 }
 
@@ -328,12 +307,11 @@ bool cNetworkMessenger::SendCartGroupStatus(int32_t Destination)
         return false;
     bool result = false;
     for (int16_t player = 1; player <= 2; ++player) {
-        const QString message = QStringLiteral("SET CG STATUS,") + QString::number(player) + QLatin1Char(',')
-                                + QString::number(int32_t(m_Splits->CGStatus(player))) + QLatin1Char(',')
-                                + QString::number(m_Splits->CGActive(player)) + QLatin1Char(',')
-                                + Flag(m_Splits->CGNearEnd(player)) + QLatin1Char(',')
-                                + Flag(m_Splits->CGReachedExtro(player)) + QLatin1Char(',')
-                                + Flag(m_Splits->CGAudioCompleted(player));
+        const QString message = QStringLiteral("SET CG STATUS,") + QString::number(player) + QLatin1Char(',') +
+            QString::number(int32_t(m_Splits->CGStatus(player))) + QLatin1Char(',') +
+            QString::number(m_Splits->CGActive(player)) + QLatin1Char(',') + Flag(m_Splits->CGNearEnd(player)) +
+            QLatin1Char(',') + Flag(m_Splits->CGReachedExtro(player)) + QLatin1Char(',') +
+            Flag(m_Splits->CGAudioCompleted(player));
         result = SendMessageToNetwork(message, Destination, true);
     }
     return result;

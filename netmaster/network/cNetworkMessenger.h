@@ -27,35 +27,35 @@ struct NetworkMasterState;
 class cNetworkMessenger : public INetworkSender
 {
 public:
-    cNetworkMessenger(INetworkLinks &links, NetworkMasterState &state);
+    cNetworkMessenger(INetworkLinks& links, NetworkMasterState& state);
 
     // The split collection and the profile settings; null while they do not
     // exist (before start-up made them, after shut-down released them).
-    void SetSplits(ISplitCollection *splits) { m_Splits = splits; }
-    void SetSettings(cSettings *settings) { m_Settings = settings; }
-    ISplitCollection *Splits() const { return m_Splits; }
-    cSettings *Settings() const { return m_Settings; }
-    cNetworkControl *NetworkControl() const;
-    INetworkLinks &Links() const { return m_Links; }
-    NetworkMasterState &State() const { return m_State; }
+    void SetSplits(ISplitCollection* splits) { m_Splits = splits; }
+    void SetSettings(cSettings* settings) { m_Settings = settings; }
+    ISplitCollection* Splits() const { return m_Splits; }
+    cSettings* Settings() const { return m_Settings; }
+    cNetworkControl* NetworkControl() const;
+    INetworkLinks& Links() const { return m_Links; }
+    NetworkMasterState& State() const { return m_State; }
 
     // -1: the message unchanged to the control server, logged with the tag
     // "Velmar". Any other destination: the message and CR LF on the comm
     // control, logged with the tag "All" (0), the link target and "(CM)" (1)
     // or "(NM)" (2), or the connection's remote name (3 and above; its
     // reference as "007" while it has none). Always true.
-    bool SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog) override;
+    bool SendMessageToNetwork(const QString& strMessage, int32_t Destination, bool AddToLog) override;
 
     // By the master mode: none sends nothing (true); on-air playout to -1 and
     // higher network master to 2 (the send's result, logged); serial control
     // and unknown modes send nothing (false). False as well, sending nothing,
     // while a network loop is detected or the split collection is missing.
-    bool SendMessageToMaster(const QString &strMessage) override;
+    bool SendMessageToMaster(const QString& strMessage) override;
 
     // One communication-log line: the escaped text to the day's file (or the
     // debug log while there is no split collection), the time and the raw
     // message to both log boxes.
-    void AddToCommLog(const QString &RawMessage);
+    void AddToCommLog(const QString& RawMessage);
 
     // --- Status reports --------------------------------------------------
     // "SET SPLITS COUNTALL,<splits>,<slaves>" to the master and to every
@@ -96,8 +96,8 @@ public:
     // --- Log boxes --------------------------------------------------------
     // The texts of the network master window's log box and of the main
     // window's log box.
-    CommLogText &NetworkLogText() { return m_NetworkLogText; }
-    CommLogText &MainLogText() { return m_MainLogText; }
+    CommLogText& NetworkLogText() { return m_NetworkLogText; }
+    CommLogText& MainLogText() { return m_MainLogText; }
     // Called after each log line was added to both texts: the window shows
     // them and, while it is visible, comes to the front.
     void SetLogChangedHandler(std::function<void()> handler) { m_LogChanged = std::move(handler); }
@@ -108,12 +108,12 @@ private:
     QString ComposeTag(int32_t destination) const;
     // The time text of a screen line now; put together again only when the
     // text can differ from the last one (a burst of lines shares it).
-    const QString &ScreenTime();
+    const QString& ScreenTime();
 
-    INetworkLinks &m_Links;
-    NetworkMasterState &m_State;
-    ISplitCollection *m_Splits = nullptr;
-    cSettings *m_Settings = nullptr;
+    INetworkLinks& m_Links;
+    NetworkMasterState& m_State;
+    ISplitCollection* m_Splits = nullptr;
+    cSettings* m_Settings = nullptr;
     CommLogText m_NetworkLogText;
     CommLogText m_MainLogText;
     std::function<void()> m_LogChanged;

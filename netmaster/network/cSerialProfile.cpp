@@ -23,12 +23,13 @@ constexpr int kSectionLimit = 30000;
 
 } // namespace
 
-bool cSerialProfile::Read(const QString &FileName)
+bool cSerialProfile::Read(const QString& FileName)
 {
     if (!(qdFileFunctions.FileLength(FileName) > 0))
         return false;
     const QString general = QStringLiteral("General");
-    ProfileName = IniFile::ReadString(FileName, general, QStringLiteral("ProfileName"), QStringLiteral("No Name Found"));
+    ProfileName =
+        IniFile::ReadString(FileName, general, QStringLiteral("ProfileName"), QStringLiteral("No Name Found"));
     ProfileMode = ReadIniInteger(FileName, general, QStringLiteral("ProfileMode"), 1);
     MonitorPort = ReadIniInteger(FileName, general, QStringLiteral("MonitorPort"), 0);
     IgnoreSectionCount = ReadIniInteger(FileName, QStringLiteral("Logging"), QStringLiteral("IgnoreSectionCount"), 0);
@@ -38,17 +39,17 @@ bool cSerialProfile::Read(const QString &FileName)
     const int32_t packetLength = ReadIniInteger(FileName, codes, QStringLiteral("PacketLength"), 0);
     // A length that does not fit the 16-bit field is no length at all.
     PacketLength = (packetLength >= INT16_MIN && packetLength <= INT16_MAX) ? static_cast<int16_t>(packetLength) : 0;
-    ControlString = BuildIncomingCodeList(
-        qdSettingsFunctions.ReadIniSection(QStringLiteral("IncomingSerialCodes"), FileName));
+    ControlString =
+        BuildIncomingCodeList(qdSettingsFunctions.ReadIniSection(QStringLiteral("IncomingSerialCodes"), FileName));
     return true;
 }
 
-QString cSerialProfile::DecodeCode(const QString &text)
+QString cSerialProfile::DecodeCode(const QString& text)
 {
     return UrlDecodeText2(text);
 }
 
-double cSerialProfile::LeadingNumber(const QString &text)
+double cSerialProfile::LeadingNumber(const QString& text)
 {
     QString digits;
     bool seenDigit = false, seenPoint = false, seenSign = false;
@@ -73,7 +74,7 @@ double cSerialProfile::LeadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
-QString cSerialProfile::BuildIncomingCodeList(const QString &sectionEntries)
+QString cSerialProfile::BuildIncomingCodeList(const QString& sectionEntries)
 {
     const QString text = sectionEntries.left(kSectionLimit);
     QString list;

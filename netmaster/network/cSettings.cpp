@@ -9,15 +9,14 @@
 #include "cqdGeneralFunctions.h"
 
 namespace {
-cSettings::SettingsDialog &Dialog()
+cSettings::SettingsDialog& Dialog()
 {
     static cSettings::SettingsDialog dialog;
     return dialog;
 }
 } // namespace
 
-cSettings::cSettings()
-    : NetworkControl(std::make_shared<cNetworkControl>())
+cSettings::cSettings() : NetworkControl(std::make_shared<cNetworkControl>())
 {
     // What the dialog shows when no profile could be read.
     NetworkControl->AllowSlaveConnections = true;
@@ -26,18 +25,18 @@ cSettings::cSettings()
 
 cSettings::~cSettings() = default;
 
-QString cSettings::SettingsFilePath(const QString &Profilename)
+QString cSettings::SettingsFilePath(const QString& Profilename)
 {
     QString reason;
     if (!IsSafeName(Profilename, &reason)) {
         WriteDebug(QStringLiteral("cSettings: refused profile name \"%1\": %2").arg(Profilename, reason));
         return QString();
     }
-    return QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Profiles/")
-        + Profilename + QStringLiteral("/Settings.ini");
+    return QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Profiles/") +
+        Profilename + QStringLiteral("/Settings.ini");
 }
 
-bool cSettings::ReadSettings(const QString &Profilename)
+bool cSettings::ReadSettings(const QString& Profilename)
 {
     if (Profilename.isEmpty())
         return false;
@@ -59,12 +58,12 @@ bool cSettings::ReadSettings(const QString &Profilename)
     for (int i = 1; i <= kCartGroups; ++i)
         m_Groups[i] = std::make_unique<cCartGroup>();
 
-    m_PrioritySplitIPAddress = ::IniFile::ReadString(IniFile, QStringLiteral("Network"),
-                                                    QStringLiteral("PrioritySplitIPAddress"), QString());
+    m_PrioritySplitIPAddress =
+        ::IniFile::ReadString(IniFile, QStringLiteral("Network"), QStringLiteral("PrioritySplitIPAddress"), QString());
     return NetworkControl->ReadSettings(Profilename);
 }
 
-bool cSettings::WriteSettings(const QString &Profilename)
+bool cSettings::WriteSettings(const QString& Profilename)
 {
     const QString name = Profilename.isEmpty() ? m_ProfileName : Profilename;
     if (name.isEmpty())
@@ -108,13 +107,13 @@ QString cSettings::CartGroupRangeName(int index) const
     return (index >= 1 && index <= kCartGroupRanges) ? m_RangeNames[index] : QString();
 }
 
-void cSettings::SetCartGroupRangeName(int index, const QString &strNewvalue)
+void cSettings::SetCartGroupRangeName(int index, const QString& strNewvalue)
 {
     if (index >= 1 && index <= kCartGroupRanges)
         m_RangeNames[index] = strNewvalue;
 }
 
-cCartGroup *cSettings::CartGroup(int GroupNo) const
+cCartGroup* cSettings::CartGroup(int GroupNo) const
 {
     return (GroupNo >= 1 && GroupNo <= kCartGroups) ? m_Groups[GroupNo].get() : nullptr;
 }

@@ -3,10 +3,10 @@
 #include "cSplit.h"
 #include "cSplits.h"
 
-void cSplitsMembershipAdapter::AddSplit(int32_t commRef, const QString &name, const QString &address)
+void cSplitsMembershipAdapter::AddSplit(int32_t commRef, const QString& name, const QString& address)
 {
     const int16_t number = m_Splits.AddSplit(commRef, name, address);
-    if (cSplit *split = m_Splits.Split(number))
+    if (cSplit* split = m_Splits.Split(number))
         split->RequestBreaksRange(m_Splits.BreaksRangeStartDate(), m_Splits.BreaksRangeEndDate());
 }
 
@@ -16,9 +16,9 @@ void cSplitsMembershipAdapter::ConnectionClosed(int32_t commRef)
     m_Splits.ConnectionClosed(commRef);
 }
 
-void cSplitsMembershipAdapter::SetSplitIdentity(int32_t commRef, const QString &name, const QString &address)
+void cSplitsMembershipAdapter::SetSplitIdentity(int32_t commRef, const QString& name, const QString& address)
 {
-    if (cSplit *split = m_Splits.GetSplitByCommRef(commRef)) {
+    if (cSplit* split = m_Splits.GetSplitByCommRef(commRef)) {
         split->SetSplitName(name);
         split->SetSplitAddress(address);
     }

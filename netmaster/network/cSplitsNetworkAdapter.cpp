@@ -5,10 +5,7 @@
 #include "cSplit.h"
 #include "cSplits.h"
 
-cSplitsNetworkAdapter::cSplitsNetworkAdapter(cSplits &splits)
-    : m_Splits(splits)
-{
-}
+cSplitsNetworkAdapter::cSplitsNetworkAdapter(cSplits& splits) : m_Splits(splits) { }
 
 int16_t cSplitsNetworkAdapter::NumberSplits() const
 {
@@ -17,7 +14,7 @@ int16_t cSplitsNetworkAdapter::NumberSplits() const
 
 QString cSplitsNetworkAdapter::SplitName(int16_t splitNumber) const
 {
-    const cSplit *split = m_Splits.Split(splitNumber);
+    const cSplit* split = m_Splits.Split(splitNumber);
     return split ? split->SplitName() : QString();
 }
 
@@ -31,11 +28,11 @@ SerialDate cSplitsNetworkAdapter::GetCurrentBreakDate() const
     return m_Splits.GetCurrentBreakDate();
 }
 
-bool cSplitsNetworkAdapter::BreakCueSD(const SerialDate &sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork,
+bool cSplitsNetworkAdapter::BreakCueSD(const SerialDate& sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork,
                                        bool bUpdateDisplay, int32_t CommReference, bool QueueIfLogRunning)
 {
     return m_Splits.BreakCueSD(sdBreak, ExactTime, ForceSet, NotifyNetwork, bUpdateDisplay, CommReference,
-                              QueueIfLogRunning);
+                               QueueIfLogRunning);
 }
 
 bool cSplitsNetworkAdapter::BreakPlay(bool NotifyNetwork, int32_t CommReference)
@@ -98,18 +95,18 @@ bool cSplitsNetworkAdapter::CartGroupDumpAllCued(bool NotifyNetwork, int32_t Com
     return m_Splits.CartGroupDumpAllCued(NotifyNetwork, CommReference);
 }
 
-bool cSplitsNetworkAdapter::NotifyBreakPlayFailed(int32_t commRef, const SerialDate &sdBreak)
+bool cSplitsNetworkAdapter::NotifyBreakPlayFailed(int32_t commRef, const SerialDate& sdBreak)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakPlayFailed(sdBreak);
     return true;
 }
 
-bool cSplitsNetworkAdapter::NotifyBreakCueFailed(int32_t commRef, const SerialDate &sdBreak)
+bool cSplitsNetworkAdapter::NotifyBreakCueFailed(int32_t commRef, const SerialDate& sdBreak)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakCueFailed(sdBreak);
@@ -118,7 +115,7 @@ bool cSplitsNetworkAdapter::NotifyBreakCueFailed(int32_t commRef, const SerialDa
 
 bool cSplitsNetworkAdapter::NotifyCartGroupPlayFailed(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupPlayFailed(GroupNo);
@@ -127,7 +124,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupPlayFailed(int32_t commRef, int16_t G
 
 bool cSplitsNetworkAdapter::NotifyCartGroupCueFailed(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupCueFailed(GroupNo);
@@ -136,7 +133,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupCueFailed(int32_t commRef, int16_t Gr
 
 bool cSplitsNetworkAdapter::SetSplitHealth(int32_t commRef, enSplitHealth health)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetHealthStatus(health);
@@ -198,14 +195,14 @@ SerialDate cSplitsNetworkAdapter::BreaksRangeEndDate() const
     return m_Splits.BreaksRangeEndDate();
 }
 
-void cSplitsNetworkAdapter::GetBreakLengths(const SerialDate &sdBreak, float &ShortestLength, float &LongestLength,
-                                            float &PriorityLength)
+void cSplitsNetworkAdapter::GetBreakLengths(const SerialDate& sdBreak, float& ShortestLength, float& LongestLength,
+                                            float& PriorityLength)
 {
     m_Splits.GetBreakLengths(sdBreak, ShortestLength, LongestLength, PriorityLength);
 }
 
-bool cSplitsNetworkAdapter::GetBreakLengthsRange(const SerialDate &sdStart, const SerialDate &sdEnd,
-                                                 std::vector<MergedBreak> &Breaks)
+bool cSplitsNetworkAdapter::GetBreakLengthsRange(const SerialDate& sdStart, const SerialDate& sdEnd,
+                                                 std::vector<MergedBreak>& Breaks)
 {
     std::optional<std::vector<MergedBreak>> breaks = m_Splits.GetBreakLengthsRange(sdStart, sdEnd);
     if (!breaks)
@@ -214,13 +211,13 @@ bool cSplitsNetworkAdapter::GetBreakLengthsRange(const SerialDate &sdStart, cons
     return true;
 }
 
-void cSplitsNetworkAdapter::SetLastRequestedBreaks(const QStringList &aryBreaks, bool IsRangeRequest,
+void cSplitsNetworkAdapter::SetLastRequestedBreaks(const QStringList& aryBreaks, bool IsRangeRequest,
                                                    int32_t SourceReference)
 {
     m_Splits.SetLastRequestedBreaks(aryBreaks, IsRangeRequest, SourceReference);
 }
 
-bool cSplitsNetworkAdapter::RequestBreaksRange(const SerialDate &sdStart, const SerialDate &sdEnd)
+bool cSplitsNetworkAdapter::RequestBreaksRange(const SerialDate& sdStart, const SerialDate& sdEnd)
 {
     return m_Splits.RequestBreaksRange(sdStart, sdEnd);
 }
@@ -230,8 +227,8 @@ bool cSplitsNetworkAdapter::IsCartGroupInUse(int16_t GroupNumber, bool MustHaveH
     return m_Splits.IsCartGroupInUse(GroupNumber, MustHaveHDRefs);
 }
 
-void cSplitsNetworkAdapter::GetCartGroupLength(int16_t GroupNumber, float &ShortestLength, float &LongestLength,
-                                               float &PriorityLength, bool ReturnActualLengths)
+void cSplitsNetworkAdapter::GetCartGroupLength(int16_t GroupNumber, float& ShortestLength, float& LongestLength,
+                                               float& PriorityLength, bool ReturnActualLengths)
 {
     m_Splits.GetCartGroupLength(GroupNumber, ShortestLength, LongestLength, PriorityLength, ReturnActualLengths);
 }
@@ -241,7 +238,7 @@ QString cSplitsNetworkAdapter::GetCurrentZorbaneItemsSerialisation() const
     return m_ComLog ? m_ComLog->GetCurrentZorbaneItemsSerialisation() : QString();
 }
 
-void cSplitsNetworkAdapter::SetCurrentZorbaneItems(const QString &LogItemInformation)
+void cSplitsNetworkAdapter::SetCurrentZorbaneItems(const QString& LogItemInformation)
 {
     if (m_ComLog)
         m_ComLog->SetCurrentZorbaneItems(LogItemInformation);
@@ -252,65 +249,64 @@ bool cSplitsNetworkAdapter::PriorityIsConnected() const
     return m_Splits.PriorityIsConnected();
 }
 
-bool cSplitsNetworkAdapter::SetLogStatus(int32_t commRef, const QStringList &aryParms)
+bool cSplitsNetworkAdapter::SetLogStatus(int32_t commRef, const QStringList& aryParms)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->SetLogStatus(aryParms);
 }
 
-bool cSplitsNetworkAdapter::SetBreaksRange(int32_t commRef, const QStringList &aryBreaks)
+bool cSplitsNetworkAdapter::SetBreaksRange(int32_t commRef, const QStringList& aryBreaks)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->SetBreaksRange(aryBreaks);
 }
 
-bool cSplitsNetworkAdapter::RequestSplitBreaksRange(int32_t commRef, const SerialDate &sdStart,
-                                                    const SerialDate &sdEnd)
+bool cSplitsNetworkAdapter::RequestSplitBreaksRange(int32_t commRef, const SerialDate& sdStart, const SerialDate& sdEnd)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->RequestBreaksRange(sdStart, sdEnd);
 }
 
-bool cSplitsNetworkAdapter::NotifyBreakNearEnd(int32_t commRef, const SerialDate &sdBreak, float SecondsRemaining)
+bool cSplitsNetworkAdapter::NotifyBreakNearEnd(int32_t commRef, const SerialDate& sdBreak, float SecondsRemaining)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakNearEnd(sdBreak, SecondsRemaining);
     return true;
 }
 
-bool cSplitsNetworkAdapter::NotifyBreakReachedExtro(int32_t commRef, const SerialDate &sdBreak)
+bool cSplitsNetworkAdapter::NotifyBreakReachedExtro(int32_t commRef, const SerialDate& sdBreak)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakReachedExtro(sdBreak);
     return true;
 }
 
-bool cSplitsNetworkAdapter::NotifyBreakPlayCompleted(int32_t commRef, const SerialDate &sdBreak)
+bool cSplitsNetworkAdapter::NotifyBreakPlayCompleted(int32_t commRef, const SerialDate& sdBreak)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyBreakPlayCompleted(sdBreak);
     return true;
 }
 
-bool cSplitsNetworkAdapter::SetCGStatus(int32_t commRef, const QStringList &aryParms)
+bool cSplitsNetworkAdapter::SetCGStatus(int32_t commRef, const QStringList& aryParms)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     return split && split->SetCGStatus(aryParms);
 }
 
 bool cSplitsNetworkAdapter::ClearCartGroupInfo(int32_t commRef)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     for (int16_t group = 1; group <= MaxCartGroupNo; ++group) {
-        cCartGroupSplit *record = split->CartGroupSplit(group);
+        cCartGroupSplit* record = split->CartGroupSplit(group);
         record->ShortestLength = 0.0f;
         record->LongestLength = 0.0f;
         record->PriorityLength = -1.0f;
@@ -319,19 +315,19 @@ bool cSplitsNetworkAdapter::ClearCartGroupInfo(int32_t commRef)
     return true;
 }
 
-bool cSplitsNetworkAdapter::SetCartGroupInfo(int32_t commRef, int16_t GroupNo, const QString &GroupTitle,
+bool cSplitsNetworkAdapter::SetCartGroupInfo(int32_t commRef, int16_t GroupNo, const QString& GroupTitle,
                                              float ShortestLength, float LongestLength, float PriorityLength)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetCartGroupInfo(GroupNo, GroupTitle, ShortestLength, LongestLength, PriorityLength);
     return true;
 }
 
-bool cSplitsNetworkAdapter::SetCartGroupRange(int32_t commRef, int16_t RangeNo, const QString &RangeTitle)
+bool cSplitsNetworkAdapter::SetCartGroupRange(int32_t commRef, int16_t RangeNo, const QString& RangeTitle)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetCartGroupRange(RangeNo, RangeTitle);
@@ -340,7 +336,7 @@ bool cSplitsNetworkAdapter::SetCartGroupRange(int32_t commRef, int16_t RangeNo, 
 
 bool cSplitsNetworkAdapter::NotifyCartGroupNearEnd(int32_t commRef, int16_t GroupNo, float SecondsRemaining)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupNearEnd(GroupNo, SecondsRemaining);
@@ -349,7 +345,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupNearEnd(int32_t commRef, int16_t Grou
 
 bool cSplitsNetworkAdapter::NotifyCartGroupReachedExtro(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupReachedExtro(GroupNo);
@@ -358,7 +354,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupReachedExtro(int32_t commRef, int16_t
 
 bool cSplitsNetworkAdapter::NotifyCartGroupPlayCompleted(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupPlayCompleted(GroupNo);
@@ -367,7 +363,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupPlayCompleted(int32_t commRef, int16_
 
 bool cSplitsNetworkAdapter::NotifyCartGroupDumped(int32_t commRef, int16_t GroupNo)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupDumped(GroupNo);
@@ -376,7 +372,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupDumped(int32_t commRef, int16_t Group
 
 bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAll(int32_t commRef)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupDumpedAll();
@@ -385,7 +381,7 @@ bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAll(int32_t commRef)
 
 bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAllCued(int32_t commRef)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->NotifyCartGroupDumpedAllCued();
@@ -394,29 +390,29 @@ bool cSplitsNetworkAdapter::NotifyCartGroupDumpedAllCued(int32_t commRef)
 
 QString cSplitsNetworkAdapter::SplitAddress(int32_t commRef) const
 {
-    const cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    const cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     return split ? split->SplitAddress() : QString();
 }
 
 bool cSplitsNetworkAdapter::SetSplitNumberSplits(int32_t commRef, int16_t NumberSplits)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetNumberSplits(NumberSplits);
     return true;
 }
 
-bool cSplitsNetworkAdapter::SetSplitName(int32_t commRef, const QString &SplitName)
+bool cSplitsNetworkAdapter::SetSplitName(int32_t commRef, const QString& SplitName)
 {
-    cSplit *split = m_Splits.GetSplitByCommRef(commRef);
+    cSplit* split = m_Splits.GetSplitByCommRef(commRef);
     if (!split)
         return false;
     split->SetSplitName(SplitName);
     return true;
 }
 
-void cSplitsNetworkAdapter::WriteToComLogFile(const QString &strComLog)
+void cSplitsNetworkAdapter::WriteToComLogFile(const QString& strComLog)
 {
     if (m_ComLogWriter)
         m_ComLogWriter(strComLog);

@@ -10,14 +10,14 @@ namespace {
 // The classic profile read gives at most 255 characters of a value.
 constexpr qsizetype kIniTextLimit = 255;
 
-QString ReadIniText(const QString &strFile, const QString &strSection, const QString &strKey)
+QString ReadIniText(const QString& strFile, const QString& strSection, const QString& strKey)
 {
     return qdSettingsFunctions.ReadIniString(strSection, strKey, QString(), strFile).left(kIniTextLimit);
 }
 
 // Content of the n-th cell (1-based) of t, searching without regard to case;
 // lContentStart gets its 1-based position. False when there is no such cell.
-bool FindCell(const QString &t, int32_t n, QString &strContent, qsizetype &lContentStart)
+bool FindCell(const QString& t, int32_t n, QString& strContent, qsizetype& lContentStart)
 {
     int32_t lCount = 0;
     qsizetype lSearch = 0;
@@ -48,7 +48,7 @@ int32_t AddPosition(int32_t lValue, qsizetype lAdd)
     return static_cast<int32_t>(std::min<qint64>(lSum, std::numeric_limits<int32_t>::max()));
 }
 
-void WriteIntegerKey(const QString &strFile, const QString &strSection, const QString &strKey, int32_t lValue)
+void WriteIntegerKey(const QString& strFile, const QString& strSection, const QString& strKey, int32_t lValue)
 {
     if (lValue == 0)
         qdSettingsFunctions.DeleteIniKey(strSection, strKey, strFile);
@@ -56,7 +56,7 @@ void WriteIntegerKey(const QString &strFile, const QString &strSection, const QS
         qdSettingsFunctions.WriteIniString(strSection, strKey, QString::number(lValue), strFile);
 }
 
-void WriteTextKey(const QString &strFile, const QString &strSection, const QString &strKey, const QString &strValue)
+void WriteTextKey(const QString& strFile, const QString& strSection, const QString& strKey, const QString& strValue)
 {
     if (strValue.isEmpty())
         qdSettingsFunctions.DeleteIniKey(strSection, strKey, strFile);
@@ -70,13 +70,13 @@ cTextField::cTextField() = default;
 
 cTextField::~cTextField() = default;
 
-void cTextField::SetRawPrefix(const QString &NewValue)
+void cTextField::SetRawPrefix(const QString& NewValue)
 {
     m_strRawPrefix = NewValue;
     m_strPrefix = DecodeEscapes(NewValue);
 }
 
-void cTextField::SetRawSuffix(const QString &NewValue)
+void cTextField::SetRawSuffix(const QString& NewValue)
 {
     m_strRawSuffix = NewValue;
     m_strSuffix = DecodeEscapes(NewValue);
@@ -84,11 +84,11 @@ void cTextField::SetRawSuffix(const QString &NewValue)
 
 bool cTextField::HasSettings() const
 {
-    return !m_strPrefix.isEmpty() || Start > 0 || Length > 0 || !m_strSuffix.isEmpty() || HTMLCellNumber > 0
-           || LineNumber > 0;
+    return !m_strPrefix.isEmpty() || Start > 0 || Length > 0 || !m_strSuffix.isEmpty() || HTMLCellNumber > 0 ||
+        LineNumber > 0;
 }
 
-QString cTextField::HtmlToPlainText(const QString &strHtml)
+QString cTextField::HtmlToPlainText(const QString& strHtml)
 {
     if (!m_pDocument)
         m_pDocument = std::make_unique<QTextDocument>();
@@ -96,7 +96,7 @@ QString cTextField::HtmlToPlainText(const QString &strHtml)
     return m_pDocument->toPlainText();
 }
 
-QString cTextField::GetField(const QString &Source, const QString &Default)
+QString cTextField::GetField(const QString& Source, const QString& Default)
 {
     m_lLastStart = 0;
     m_lLastEnd = 0;
@@ -170,7 +170,7 @@ QString cTextField::GetField(const QString &Source, const QString &Default)
 
     m_lLastEnd = AddPosition(m_lLastStart, s.size());
 
-    for (const QString &strReplacement : m_lstReplacements) {
+    for (const QString& strReplacement : m_lstReplacements) {
         const QString strDecoded = DecodeEscapes(strReplacement);
         if (!strDecoded.isEmpty())
             s.replace(strDecoded, QStringLiteral(" "), Qt::CaseInsensitive);
@@ -180,22 +180,15 @@ QString cTextField::GetField(const QString &Source, const QString &Default)
         s = HtmlToPlainText(s);
 
     switch (CorrectCase) {
-    case 1:
-        s = s.toUpper();
-        break;
-    case 2:
-        s = s.toLower();
-        break;
-    case 3:
-        s = ProperCase(s);
-        break;
-    default:
-        break;
+    case 1: s = s.toUpper(); break;
+    case 2: s = s.toLower(); break;
+    case 3: s = ProperCase(s); break;
+    default: break;
     }
     return s;
 }
 
-int32_t cTextField::ReadIniInteger(const QString &strFile, const QString &strSection, const QString &strKey,
+int32_t cTextField::ReadIniInteger(const QString& strFile, const QString& strSection, const QString& strKey,
                                    int32_t lDefault)
 {
     // A value that no key can hold marks a missing key.
@@ -219,13 +212,13 @@ int32_t cTextField::ReadIniInteger(const QString &strFile, const QString &strSec
     return static_cast<int32_t>(bNegative ? -lValue : lValue);
 }
 
-void cTextField::ReadFromConfigFile(const QString &ConfigFileName, const QString &INISection,
-                                    const QString &IniValuePrefix)
+void cTextField::ReadFromConfigFile(const QString& ConfigFileName, const QString& INISection,
+                                    const QString& IniValuePrefix)
 {
     if (ConfigFileName.isEmpty() || INISection.isEmpty() || IniValuePrefix.isEmpty())
         return;
     const QString p = IniValuePrefix + QLatin1Char('.');
-    auto ReadPositive = [&](const char *pszName, int32_t &lField) {
+    auto ReadPositive = [&](const char* pszName, int32_t& lField) {
         const int32_t lValue = ReadIniInteger(ConfigFileName, INISection, p + QLatin1String(pszName), 0);
         if (lValue > 0)
             lField = lValue;
@@ -246,8 +239,8 @@ void cTextField::ReadFromConfigFile(const QString &ConfigFileName, const QString
         m_lstReplacements = strReplace.split(QLatin1Char(','));
 }
 
-void cTextField::WriteToConfigFile(const QString &ConfigFileName, const QString &INISection,
-                                   const QString &IniValuePrefix) const
+void cTextField::WriteToConfigFile(const QString& ConfigFileName, const QString& INISection,
+                                   const QString& IniValuePrefix) const
 {
     if (ConfigFileName.isEmpty() || INISection.isEmpty() || IniValuePrefix.isEmpty())
         return;

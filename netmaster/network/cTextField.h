@@ -24,8 +24,8 @@ class cTextField
 public:
     cTextField();
     ~cTextField();
-    cTextField(const cTextField &) = delete;
-    cTextField &operator=(const cTextField &) = delete;
+    cTextField(const cTextField&) = delete;
+    cTextField& operator=(const cTextField&) = delete;
 
     int32_t Start = 0;          // first character of the field
     int32_t Length = 0;         // the field's length at most
@@ -36,13 +36,13 @@ public:
     QString Prefix() const { return m_strPrefix; } // escapes decoded
     QString Suffix() const { return m_strSuffix; }
     QString RawPrefix() const { return m_strRawPrefix; } // as configured
-    void SetRawPrefix(const QString &NewValue);
+    void SetRawPrefix(const QString& NewValue);
     QString RawSuffix() const { return m_strRawSuffix; }
-    void SetRawSuffix(const QString &NewValue);
+    void SetRawSuffix(const QString& NewValue);
 
     // The field cut out of Source, or Default when the rule finds none. A rule
     // with only a length or a suffix finds nothing. The field is not trimmed.
-    QString GetField(const QString &Source, const QString &Default);
+    QString GetField(const QString& Source, const QString& Default);
     // True when the rule has a cell, line, start, prefix, length or suffix step.
     bool HasSettings() const;
     // Where the last extracted field started and ended, as the steps added
@@ -55,19 +55,19 @@ public:
     // of the section. Only keys with a number above 0 or a text that is not
     // empty change the rule; nothing is cleared. Nothing happens when any
     // argument is empty.
-    void ReadFromConfigFile(const QString &ConfigFileName, const QString &INISection, const QString &IniValuePrefix);
+    void ReadFromConfigFile(const QString& ConfigFileName, const QString& INISection, const QString& IniValuePrefix);
     // Writes the same keys; a number of 0 or an empty text removes its key.
-    void WriteToConfigFile(const QString &ConfigFileName, const QString &INISection,
-                           const QString &IniValuePrefix) const;
+    void WriteToConfigFile(const QString& ConfigFileName, const QString& INISection,
+                           const QString& IniValuePrefix) const;
 
     // The classic INI integer read: the number the trimmed value starts with
     // (optional sign, decimal digits; none gives 0), or lDefault when the key
     // is missing.
-    static int32_t ReadIniInteger(const QString &strFile, const QString &strSection, const QString &strKey,
+    static int32_t ReadIniInteger(const QString& strFile, const QString& strSection, const QString& strKey,
                                   int32_t lDefault);
 
 private:
-    QString HtmlToPlainText(const QString &strHtml);
+    QString HtmlToPlainText(const QString& strHtml);
 
     QString m_strRawPrefix;
     QString m_strPrefix;

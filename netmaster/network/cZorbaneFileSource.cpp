@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kPlaying = 5; // lsPlaying
 constexpr int32_t kCued = 11;   // lsCued
 
-void Log(const QString &strText, int32_t lIndent = qdNone)
+void Log(const QString& strText, int32_t lIndent = qdNone)
 {
     WriteDebug(strText, dbmStandard, lIndent);
 }
@@ -48,25 +48,24 @@ cZorbaneFileSource::cZorbaneFileSource() : m_pLogItems(std::make_shared<qdLogIte
 
 cZorbaneFileSource::~cZorbaneFileSource() = default;
 
-cZorbaneFileSource::ItemTemplate &cZorbaneFileSource::TemplateAt(size_t lIndex)
+cZorbaneFileSource::ItemTemplate& cZorbaneFileSource::TemplateAt(size_t lIndex)
 {
     while (m_templates.size() <= lIndex)
         m_templates.push_back(std::make_unique<ItemTemplate>());
     return *m_templates[lIndex];
 }
 
-bool cZorbaneFileSource::ReadFromConfigFile(const QString &Filename)
+bool cZorbaneFileSource::ReadFromConfigFile(const QString& Filename)
 {
     if (!(qdFileFunctions.FileLength(Filename) > 0))
         return false;
     m_bLinePerItem = cTextField::ReadIniInteger(Filename, QStringLiteral("ZorbaneSourceSettings"),
-                                                QStringLiteral("LinePerItem"), 1)
-                     != 0;
+                                                QStringLiteral("LinePerItem"), 1) != 0;
     for (size_t lNumber = 1;; ++lNumber) {
         const QString strSection = SectionOfTemplate(lNumber);
         if (qdSettingsFunctions.ReadIniSection(strSection, Filename).isEmpty())
             break;
-        ItemTemplate &item = TemplateAt(lNumber - 1);
+        ItemTemplate& item = TemplateAt(lNumber - 1);
         item.Title.ReadFromConfigFile(Filename, strSection, QStringLiteral("Title"));
         item.Artist.ReadFromConfigFile(Filename, strSection, QStringLiteral("Artist"));
         item.Type.ReadFromConfigFile(Filename, strSection, QStringLiteral("Type"));
@@ -81,15 +80,16 @@ bool cZorbaneFileSource::ReadFromConfigFile(const QString &Filename)
 
 bool cZorbaneFileSource::IsFilePath() const
 {
-    return SourceLocation.startsWith(QLatin1String("\\\\")) || SourceLocation.startsWith(QLatin1Char('/'))
-           || (SourceLocation.size() >= 2 && SourceLocation.at(1) == QLatin1Char(':'));
+    return SourceLocation.startsWith(QLatin1String("\\\\")) || SourceLocation.startsWith(QLatin1Char('/')) ||
+        (SourceLocation.size() >= 2 && SourceLocation.at(1) == QLatin1Char(':'));
 }
 
 bool cZorbaneFileSource::CheckSource(bool PreviewMode)
 {
-    Log(QStringLiteral("Start CheckSource PreviewMode=") + (PreviewMode ? QStringLiteral("True") : QStringLiteral("False")),
+    Log(QStringLiteral("Start CheckSource PreviewMode=") +
+            (PreviewMode ? QStringLiteral("True") : QStringLiteral("False")),
         qdIndent);
-    auto Exit = [](const QString &strReason) {
+    auto Exit = [](const QString& strReason) {
         Log(QStringLiteral("Exit CheckSource as ") + strReason, qdOutdent);
         return false;
     };
@@ -102,14 +102,15 @@ bool cZorbaneFileSource::CheckSource(bool PreviewMode)
         if (!qdFileFunctions.FileExists(SourceLocation))
             return Exit(QStringLiteral("file not found"));
         Log(QStringLiteral("Reading FileDateTime of ") + SourceLocation);
-        struct stat info {};
+        struct stat info
+        { };
         if (::stat(QFile::encodeName(SourceLocation).constData(), &info) != 0) {
             const int lError = errno;
-            return Exit(QStringLiteral("failed to read FileDateTime of file. Error:") + QString::number(lError)
-                        + QStringLiteral(", ") + QString::fromLocal8Bit(std::strerror(lError)));
+            return Exit(QStringLiteral("failed to read FileDateTime of file. Error:") + QString::number(lError) +
+                        QStringLiteral(", ") + QString::fromLocal8Bit(std::strerror(lError)));
         }
-        const QDateTime dtModified = QDateTime::fromMSecsSinceEpoch(
-            static_cast<qint64>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000);
+        const QDateTime dtModified = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(info.st_mtim.tv_sec) * 1000 +
+                                                                    info.st_mtim.tv_nsec / 1000000);
         Log(QStringLiteral("LastModified=") + dtModified.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
         if (!PreviewMode) {
             if (SourceLastModified.isValid() && dtModified == SourceLastModified)
@@ -118,12 +119,12 @@ bool cZorbaneFileSource::CheckSource(bool PreviewMode)
         }
         QFile file(SourceLocation);
         if (!file.open(QIODevice::ReadOnly))
-            return Exit(QStringLiteral("failed to read contents of file. Error:") + QString::number(file.error())
-                        + QStringLiteral(", ") + file.errorString());
+            return Exit(QStringLiteral("failed to read contents of file. Error:") + QString::number(file.error()) +
+                        QStringLiteral(", ") + file.errorString());
         const QByteArray baContent = file.readAll();
         if (file.error() != QFileDevice::NoError)
-            return Exit(QStringLiteral("failed to read contents of file. Error:") + QString::number(file.error())
-                        + QStringLiteral(", ") + file.errorString());
+            return Exit(QStringLiteral("failed to read contents of file. Error:") + QString::number(file.error()) +
+                        QStringLiteral(", ") + file.errorString());
         strText = TextCodec::DecodeFileText(baContent);
     }
 
@@ -146,12 +147,12 @@ bool cZorbaneFileSource::CheckSource(bool PreviewMode)
     Log(QStringLiteral("Min=") + QString::number(lMin) + QStringLiteral(" Max=") + QString::number(lMax));
     for (int32_t lEntry = lMin; lEntry <= lMax; ++lEntry) {
         Log(QStringLiteral("Process item ") + QString::number(lEntry));
-        const QString &strEntry = lstEntries.at(lEntry - lMin);
-        ItemTemplate &rules = *m_templates[m_bLinePerItem ? 0 : static_cast<size_t>(lEntry - 1)];
+        const QString& strEntry = lstEntries.at(lEntry - lMin);
+        ItemTemplate& rules = *m_templates[m_bLinePerItem ? 0 : static_cast<size_t>(lEntry - 1)];
 
         int32_t lStatus = kPlaying;
-        if (rules.Status.HasSettings()
-            && rules.Status.GetField(strEntry, QString()).trimmed().toUpper() == QLatin1String("C"))
+        if (rules.Status.HasSettings() &&
+            rules.Status.GetField(strEntry, QString()).trimmed().toUpper() == QLatin1String("C"))
             lStatus = kCued;
 
         auto item = std::make_shared<qdLogItem>();

@@ -25,8 +25,8 @@ class cZorbaneFileSource
 public:
     cZorbaneFileSource();
     ~cZorbaneFileSource();
-    cZorbaneFileSource(const cZorbaneFileSource &) = delete;
-    cZorbaneFileSource &operator=(const cZorbaneFileSource &) = delete;
+    cZorbaneFileSource(const cZorbaneFileSource&) = delete;
+    cZorbaneFileSource& operator=(const cZorbaneFileSource&) = delete;
 
     // Full path of the on-air information file; empty when none. A path from
     // the root ("/..."), a UNC path ("\\server\...") or a drive path ("X:...")
@@ -42,7 +42,7 @@ public:
 
     // Reads the item templates from a serial profile. False when the file is
     // missing or empty.
-    bool ReadFromConfigFile(const QString &Filename);
+    bool ReadFromConfigFile(const QString& Filename);
     // Reads the file and rebuilds LogItems. False, with one debug-log line
     // saying why and LogItems unchanged, when there is no location, no file,
     // an unreadable time or text, or (unless PreviewMode) an unchanged file.
@@ -52,7 +52,7 @@ public:
 private:
     struct ItemTemplate;
     bool IsFilePath() const;
-    ItemTemplate &TemplateAt(size_t lIndex);
+    ItemTemplate& TemplateAt(size_t lIndex);
 
     bool m_bLinePerItem = true;
     std::vector<std::unique_ptr<ItemTemplate>> m_templates; // [0] is template 1

@@ -18,10 +18,9 @@ int Px(int twips)
 }
 } // namespace
 
-frmNetworkMaster::frmNetworkMaster(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
-    , txtLog(new QPlainTextEdit(this))
-    , pnlLoop(new QLabel(QStringLiteral("Network Disabled - Loop Detected!"), this))
+frmNetworkMaster::frmNetworkMaster(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), txtLog(new QPlainTextEdit(this)),
+      pnlLoop(new QLabel(QStringLiteral("Network Disabled - Loop Detected!"), this))
 {
     setWindowTitle(QStringLiteral("Velmar Network Master"));
     resize(Px(8655), Px(6705));
@@ -57,39 +56,39 @@ frmNetworkMaster::~frmNetworkMaster()
     Unload();
 }
 
-bool frmNetworkMaster::SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog)
+bool frmNetworkMaster::SendMessageToNetwork(const QString& strMessage, int32_t Destination, bool AddToLog)
 {
     return m_Network.Messenger().SendMessageToNetwork(strMessage, Destination, AddToLog);
 }
 
-bool frmNetworkMaster::SendMessageToMaster(const QString &strMessage)
+bool frmNetworkMaster::SendMessageToMaster(const QString& strMessage)
 {
     return m_Network.Messenger().SendMessageToMaster(strMessage);
 }
 
-void frmNetworkMaster::AddToCommLog(const QString &RawMessage)
+void frmNetworkMaster::AddToCommLog(const QString& RawMessage)
 {
     m_Network.Messenger().AddToCommLog(RawMessage);
 }
 
 ConnectionInfo frmNetworkMaster::GetConnectionInfo(int32_t Reference) const
 {
-    return const_cast<cNetworkMaster &>(m_Network).Connections().GetConnectionInfo(Reference);
+    return const_cast<cNetworkMaster&>(m_Network).Connections().GetConnectionInfo(Reference);
 }
 
 int16_t frmNetworkMaster::GetNumberSplitsConnected(bool IncludeOwn) const
 {
-    return int16_t(const_cast<cNetworkMaster &>(m_Network).Messenger().GetNumberSplitsConnected(IncludeOwn));
+    return int16_t(const_cast<cNetworkMaster&>(m_Network).Messenger().GetNumberSplitsConnected(IncludeOwn));
 }
 
 int16_t frmNetworkMaster::GetNumberSlavesConnected() const
 {
-    return int16_t(const_cast<cNetworkMaster &>(m_Network).Messenger().GetNumberSlavesConnected());
+    return int16_t(const_cast<cNetworkMaster&>(m_Network).Messenger().GetNumberSlavesConnected());
 }
 
 int32_t frmNetworkMaster::GetHighestConnectionReference() const
 {
-    return const_cast<cNetworkMaster &>(m_Network).Connections().GetHighestConnectionReference();
+    return const_cast<cNetworkMaster&>(m_Network).Connections().GetHighestConnectionReference();
 }
 
 void frmNetworkMaster::Unload()
@@ -121,7 +120,7 @@ void frmNetworkMaster::ShowLoopPanel(bool shown)
     raise();
 }
 
-void frmNetworkMaster::closeEvent(QCloseEvent *event)
+void frmNetworkMaster::closeEvent(QCloseEvent* event)
 {
     // The close box hides the window; only the program's shut-down unloads it.
     if (!m_Unloading) {
@@ -132,7 +131,7 @@ void frmNetworkMaster::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void frmNetworkMaster::resizeEvent(QResizeEvent *event)
+void frmNetworkMaster::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     if (isMinimized())

@@ -21,18 +21,18 @@ class frmNetworkMaster : public QWidget
 {
     Q_OBJECT
 public:
-    explicit frmNetworkMaster(QWidget *parent = nullptr);
+    explicit frmNetworkMaster(QWidget* parent = nullptr);
     ~frmNetworkMaster() override;
 
-    cNetworkMaster &Network() { return m_Network; }
+    cNetworkMaster& Network() { return m_Network; }
 
     // Start-up: opens the links and reports the split counts.
     bool LoadSettings() { return m_Network.LoadSettings(); }
     bool InitialiseNetworkSockets() { return m_Network.InitialiseNetworkSockets(); }
 
-    bool SendMessageToNetwork(const QString &strMessage, int32_t Destination, bool AddToLog);
-    bool SendMessageToMaster(const QString &strMessage);
-    void AddToCommLog(const QString &RawMessage);
+    bool SendMessageToNetwork(const QString& strMessage, int32_t Destination, bool AddToLog);
+    bool SendMessageToMaster(const QString& strMessage);
+    void AddToCommLog(const QString& RawMessage);
 
     ConnectionInfo GetConnectionInfo(int32_t Reference) const;
     int16_t GetNumberSplitsConnected(bool IncludeOwn) const;
@@ -44,7 +44,7 @@ public:
     // The window is closing for good: the links close (Form_Unload).
     void Unload();
 
-    QPlainTextEdit *LogBox() const { return txtLog; }
+    QPlainTextEdit* LogBox() const { return txtLog; }
 
     // Called after the log box was refreshed, so the main window can show
     // its own log box (cNetworkMessenger::MainLogText) the same way. Log
@@ -52,19 +52,19 @@ public:
     // the boxes are refreshed once per burst, from the event loop, not once
     // per line.
     void SetLogShownHandler(std::function<void()> handler) { m_LogShown = std::move(handler); }
-    QLabel *LoopPanel() const { return pnlLoop; }
+    QLabel* LoopPanel() const { return pnlLoop; }
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ShowLog();
     void ShowLoopPanel(bool shown);
 
     // Declared before the network so they outlive its last log line.
-    QPlainTextEdit *txtLog = nullptr;
-    QLabel *pnlLoop = nullptr;
+    QPlainTextEdit* txtLog = nullptr;
+    QLabel* pnlLoop = nullptr;
     cNetworkMaster m_Network;
     QTimer m_LogRefresh;
     std::function<void()> m_LogShown;

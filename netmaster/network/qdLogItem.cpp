@@ -32,7 +32,7 @@ QString NumberText(float fValue)
 }
 
 // Leading-number read with "." as the only decimal mark; junk gives 0.
-float NumberOf(const QString &strText)
+float NumberOf(const QString& strText)
 {
     const QString s = strText.trimmed();
     qsizetype i = 0;
@@ -51,7 +51,7 @@ float NumberOf(const QString &strText)
 }
 
 // The name=value pairs of an item text, values unescaped.
-QList<QPair<QString, QString>> Pairs(const QString &strText)
+QList<QPair<QString, QString>> Pairs(const QString& strText)
 {
     QList<QPair<QString, QString>> lstPairs;
     qsizetype i = 0;
@@ -97,19 +97,21 @@ QString qdLogItem::Serialise(bool IncludeHD) const
     strText = qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("Length"), NumberText(Length));
     if (IncludeHD && HD) {
         strText = qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("HDInEn"), NumberText(HD->InEn(1)));
-        strText = qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("HDEnType"),
-                                                       QString::number(HD->EnType));
+        strText =
+            qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("HDEnType"), QString::number(HD->EnType));
     }
     return strText;
 }
 
-bool qdLogItem::Deserialise(const QString &Text, bool Reset)
+bool qdLogItem::Deserialise(const QString& Text, bool Reset)
 {
     std::optional<QString> strType, strTitle, strArtist, strHDReference;
     std::optional<float> fLength, fInEn;
     std::optional<int32_t> lEnType;
-    for (const auto &[strName, strValue] : Pairs(Text)) {
-        auto Is = [&](const char *pszName) { return strName.compare(QLatin1String(pszName), Qt::CaseInsensitive) == 0; };
+    for (const auto& [strName, strValue] : Pairs(Text)) {
+        auto Is = [&](const char* pszName) {
+            return strName.compare(QLatin1String(pszName), Qt::CaseInsensitive) == 0;
+        };
         if (Is("Type"))
             strType = strValue;
         else if (Is("Title"))

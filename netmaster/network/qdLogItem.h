@@ -36,5 +36,5 @@ public:
     // Reads an item text. With Reset every value the text does not name goes
     // back to empty (and the hard-disk part away). False, changing nothing,
     // when the text names none of the item's values.
-    bool Deserialise(const QString &Text, bool Reset);
+    bool Deserialise(const QString& Text, bool Reset);
 };

@@ -1,9 +1,5 @@
 #include "qdNetControlClient.h"
 
-qdNetControlClient::qdNetControlClient(const QString &address, QObject *parent)
-    : QObject(parent)
-    , m_Name(address)
-    , m_Detail(address)
-    , m_Address(address)
-{
-}
+qdNetControlClient::qdNetControlClient(const QString& address, QObject* parent)
+    : QObject(parent), m_Name(address), m_Detail(address), m_Address(address)
+{ }

@@ -25,7 +25,7 @@ public:
 
 private:
     friend class uNetControlServer;
-    explicit qdNetControlClient(const QString &address, QObject *parent);
+    explicit qdNetControlClient(const QString& address, QObject* parent);
 
     QString m_Name;
     QString m_Detail;

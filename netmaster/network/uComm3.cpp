@@ -17,7 +17,7 @@
 
 namespace {
 
-bool IsAllDigits(const QString &text)
+bool IsAllDigits(const QString& text)
 {
     if (text.isEmpty())
         return false;
@@ -29,7 +29,7 @@ bool IsAllDigits(const QString &text)
 }
 
 // "host:port", "[v6]:port"; false when there is no usable port.
-bool SplitTarget(const QString &target, QString &host, quint16 &port)
+bool SplitTarget(const QString& target, QString& host, quint16& port)
 {
     QString portText;
     if (target.startsWith(QLatin1Char('['))) {
@@ -57,7 +57,7 @@ bool SplitTarget(const QString &target, QString &host, quint16 &port)
 
 struct uComm3::Incoming
 {
-    QTcpSocket *socket = nullptr; // null once this side let go of it
+    QTcpSocket* socket = nullptr; // null once this side let go of it
     QStringDecoder decoder{QStringDecoder::Utf8};
     QString peer;
     bool open = true;
@@ -68,10 +68,7 @@ struct uComm3::LinkDecoder
     QStringDecoder decoder{QStringDecoder::Utf8};
 };
 
-uComm3::uComm3(QObject *parent)
-    : QObject(parent)
-{
-}
+uComm3::uComm3(QObject* parent) : QObject(parent) { }
 
 uComm3::~uComm3()
 {
@@ -97,13 +94,13 @@ void uComm3::PostInOrder(std::function<void()> fn)
         Qt::QueuedConnection);
 }
 
-void uComm3::SetError(int32_t number, const QString &text)
+void uComm3::SetError(int32_t number, const QString& text)
 {
     m_LastErrorNumber = number;
     m_LastErrorText = text;
 }
 
-void uComm3::Log(const QString &message, int32_t minLevel) const
+void uComm3::Log(const QString& message, int32_t minLevel) const
 {
     if (m_DebugLevel >= minLevel)
         WriteDebug(QStringLiteral("uComm3: ") + message, dbmStandard);
@@ -124,8 +121,8 @@ bool uComm3::Listen()
         SetError(LinkErrors::BadSettings, QStringLiteral("The port %1 is not 0 to 65535").arg(m_LocalPort));
         return false;
     }
-    if (m_Server && m_Server->isListening() && m_ListenAddress == address
-        && (m_LocalPort == m_ListenPort || m_LocalPort == m_Server->serverPort()))
+    if (m_Server && m_Server->isListening() && m_ListenAddress == address &&
+        (m_LocalPort == m_ListenPort || m_LocalPort == m_Server->serverPort()))
         return true;
 
     const bool wasListening = Listening();
@@ -135,7 +132,7 @@ bool uComm3::Listen()
         m_Server->deleteLater();
         m_Server = nullptr;
     }
-    auto *server = new QTcpServer(this);
+    auto* server = new QTcpServer(this);
     if (!server->listen(address, static_cast<quint16>(m_LocalPort))) {
         SetError(LinkErrors::FromSocketError(server->serverError()), server->errorString());
         Log(QStringLiteral("Listen on port %1 failed: %2").arg(m_LocalPort).arg(server->errorString()), 0);
@@ -187,7 +184,7 @@ int32_t uComm3::ListeningPort() const
 int32_t uComm3::FreeIndex() const
 {
     int32_t index = 1;
-    for (const auto &entry : m_Incoming) {
+    for (const auto& entry : m_Incoming) {
         if (entry.first != index)
             break;
         ++index;
@@ -198,7 +195,7 @@ int32_t uComm3::FreeIndex() const
 void uComm3::OnNewConnection()
 {
     while (m_Server && m_Server->hasPendingConnections()) {
-        QTcpSocket *socket = m_Server->nextPendingConnection();
+        QTcpSocket* socket = m_Server->nextPendingConnection();
         if (!socket)
             break;
         // The listening socket may go before its connections do.
@@ -238,7 +235,7 @@ void uComm3::OnNewConnection()
 
 void uComm3::OnIncomingReadyRead(int32_t index)
 {
-    Incoming &entry = *m_Incoming.at(index);
+    Incoming& entry = *m_Incoming.at(index);
     const QByteArray bytes = entry.socket->readAll();
     const QString text = entry.decoder(bytes);
     if (text.isEmpty())
@@ -258,9 +255,9 @@ void uComm3::CloseIncoming(int32_t index, bool graceful)
     auto it = m_Incoming.find(index);
     if (it == m_Incoming.end() || !it->second->open)
         return;
-    Incoming &entry = *it->second;
+    Incoming& entry = *it->second;
     entry.open = false;
-    QTcpSocket *socket = entry.socket;
+    QTcpSocket* socket = entry.socket;
     entry.socket = nullptr;
     if (socket) {
         socket->disconnect(this);
@@ -285,7 +282,7 @@ void uComm3::CloseIncoming(int32_t index, bool graceful)
 int16_t uComm3::ConnectionCount() const
 {
     int count = 0;
-    for (const auto &entry : m_Incoming) {
+    for (const auto& entry : m_Incoming) {
         if (entry.second->open)
             ++count;
     }
@@ -326,7 +323,7 @@ bool uComm3::ConnectTcp()
                  QStringLiteral("The remote target '%1' is not a host, a colon and a port").arg(m_RemoteTarget));
         return false;
     }
-    auto *socket = new QTcpSocket(this);
+    auto* socket = new QTcpSocket(this);
     m_LinkSocket = socket;
     m_LinkDecoder = std::make_unique<LinkDecoder>();
     m_LinkOpen = false;
@@ -380,7 +377,7 @@ bool uComm3::ConnectComPort(int32_t portNumber)
         return false;
     }
     const QString device = ComPortDevicePath(portNumber);
-    auto *port = new QSerialPort(device, this);
+    auto* port = new QSerialPort(device, this);
     port->setBaudRate(line.BaudRate);
     port->setDataBits(static_cast<QSerialPort::DataBits>(line.DataBits));
     switch (line.Parity) {
@@ -390,9 +387,9 @@ bool uComm3::ConnectComPort(int32_t portNumber)
     case 's': port->setParity(QSerialPort::SpaceParity); break;
     default: port->setParity(QSerialPort::NoParity); break;
     }
-    port->setStopBits(line.StopBitsTimesTwo == 4   ? QSerialPort::TwoStop
-                      : line.StopBitsTimesTwo == 3 ? QSerialPort::OneAndHalfStop
-                                                   : QSerialPort::OneStop);
+    port->setStopBits(line.StopBitsTimesTwo == 4       ? QSerialPort::TwoStop
+                          : line.StopBitsTimesTwo == 3 ? QSerialPort::OneAndHalfStop
+                                                       : QSerialPort::OneStop);
     switch (m_Handshaking) {
     case comXOnXOff: port->setFlowControl(QSerialPort::SoftwareControl); break;
     case comRTS:
@@ -445,7 +442,7 @@ void uComm3::OnLinkConnected()
 
 void uComm3::OnLinkReadyRead()
 {
-    QIODevice *device = m_LinkSocket ? static_cast<QIODevice *>(m_LinkSocket) : m_LinkPort;
+    QIODevice* device = m_LinkSocket ? static_cast<QIODevice*>(m_LinkSocket) : m_LinkPort;
     if (!device || !m_LinkDecoder)
         return;
     const QString text = m_LinkDecoder->decoder(device->readAll());
@@ -465,12 +462,12 @@ void uComm3::OnLinkLost()
 void uComm3::CloseLink(bool raiseClosed)
 {
     const bool hadLink = m_LinkSocket || m_LinkPort;
-    if (QTcpSocket *socket = m_LinkSocket) {
+    if (QTcpSocket* socket = m_LinkSocket) {
         m_LinkSocket = nullptr;
         socket->disconnect(this);
         RetireSocket(socket);
     }
-    if (QSerialPort *port = m_LinkPort) {
+    if (QSerialPort* port = m_LinkPort) {
         m_LinkPort = nullptr;
         port->disconnect(this);
         port->close();
@@ -516,7 +513,7 @@ QString uComm3::RemoteAddress() const
 
 // --- sending and closing --------------------------------------------------
 
-void uComm3::Send(const QString &data)
+void uComm3::Send(const QString& data)
 {
     if (m_LinkSocket)
         SendTo(data, RefClientLink);
@@ -524,7 +521,7 @@ void uComm3::Send(const QString &data)
         SendTo(data, RefComPort);
 }
 
-void uComm3::Send(const QString &data, int32_t destination, int32_t exceptReference)
+void uComm3::Send(const QString& data, int32_t destination, int32_t exceptReference)
 {
     if (destination != RefAll) {
         SendTo(data, destination);
@@ -536,7 +533,7 @@ void uComm3::Send(const QString &data, int32_t destination, int32_t exceptRefere
         references.push_back(RefComPort);
     if (m_LinkSocket)
         references.push_back(RefClientLink);
-    for (const auto &entry : m_Incoming) {
+    for (const auto& entry : m_Incoming) {
         if (entry.second->open)
             references.push_back(entry.first + 2);
     }
@@ -546,10 +543,10 @@ void uComm3::Send(const QString &data, int32_t destination, int32_t exceptRefere
     }
 }
 
-void uComm3::SendTo(const QString &data, int32_t reference)
+void uComm3::SendTo(const QString& data, int32_t reference)
 {
-    QIODevice *device = nullptr;
-    QTcpSocket *socket = nullptr;
+    QIODevice* device = nullptr;
+    QTcpSocket* socket = nullptr;
     if (reference == RefComPort) {
         if (m_LinkPort && m_LinkPort->isOpen())
             device = m_LinkPort;
@@ -558,8 +555,8 @@ void uComm3::SendTo(const QString &data, int32_t reference)
             socket = m_LinkSocket;
     } else if (reference >= FirstIncomingRef) {
         auto it = m_Incoming.find(reference - 2);
-        if (it != m_Incoming.end() && it->second->open && it->second->socket
-            && it->second->socket->state() == QAbstractSocket::ConnectedState)
+        if (it != m_Incoming.end() && it->second->open && it->second->socket &&
+            it->second->socket->state() == QAbstractSocket::ConnectedState)
             socket = it->second->socket;
     }
     // A TCP link sends inside the call: a line sent to every split leaves
@@ -575,7 +572,7 @@ void uComm3::SendTo(const QString &data, int32_t reference)
         PostInOrder([this, batch] {
             if (m_OpenSentBatch == batch)
                 m_OpenSentBatch.reset();
-            for (const auto &[text, to] : *batch)
+            for (const auto& [text, to] : *batch)
                 emit DataSent(text, to);
         });
     }
@@ -624,8 +621,8 @@ void uComm3::Shutdown()
     m_LinkOpen = false;
     m_LinkComNumber = 0;
     m_LinkDecoder.reset();
-    for (auto &entry : m_Incoming) {
-        if (QTcpSocket *socket = entry.second->socket) {
+    for (auto& entry : m_Incoming) {
+        if (QTcpSocket* socket = entry.second->socket) {
             socket->disconnect(this);
             socket->abort();
             socket->deleteLater();

@@ -57,7 +57,7 @@ public:
     static constexpr int32_t RefClientLink = 2;
     static constexpr int32_t FirstIncomingRef = 3;
 
-    explicit uComm3(QObject *parent = nullptr);
+    explicit uComm3(QObject* parent = nullptr);
     ~uComm3() override;
 
     // The process debug level: above 0 the control writes its connection
@@ -70,10 +70,10 @@ public:
     void SetLocalPort(int32_t port) { m_LocalPort = port; }
     // Numeric address to listen on; empty means every local address.
     QString BindAddress() const { return m_BindAddress; }
-    void SetBindAddress(const QString &address) { m_BindAddress = address; }
+    void SetBindAddress(const QString& address) { m_BindAddress = address; }
     // Numeric peer addresses let in; empty means any peer.
     QStringList AllowedPeers() const { return m_AllowedPeers; }
-    void SetAllowedPeers(const QStringList &peers) { m_AllowedPeers = peers; }
+    void SetAllowedPeers(const QStringList& peers) { m_AllowedPeers = peers; }
 
     // Listens on LocalPort (0: a free port the system picks). While already
     // listening with the same port and address nothing changes; otherwise the
@@ -91,12 +91,12 @@ public:
     // "host:port" (an IPv6 host in brackets) for a TCP client link; a number
     // alone for a COM port (see ComPortDevicePath).
     QString RemoteTarget() const { return m_RemoteTarget; }
-    void SetRemoteTarget(const QString &target) { m_RemoteTarget = target; }
+    void SetRemoteTarget(const QString& target) { m_RemoteTarget = target; }
     // COM handshaking (enComHandshaking) and line settings such as "9600,n,8,1".
     int32_t Handshaking() const { return m_Handshaking; }
     void SetHandshaking(int32_t handshaking) { m_Handshaking = handshaking; }
     QString CommSettings() const { return m_CommSettings; }
-    void SetCommSettings(const QString &settings) { m_CommSettings = settings; }
+    void SetCommSettings(const QString& settings) { m_CommSettings = settings; }
 
     // Opens the client link or the COM port as RemoteTarget says, closing one
     // that is open first. True when the opening started (a TCP link connects
@@ -123,8 +123,8 @@ public:
     // reference, or with 0 to every open link except exceptReference (0, or a
     // reference that names nothing, leaves nobody out). DataSent follows for
     // each link the data went to.
-    void Send(const QString &data);
-    void Send(const QString &data, int32_t destination, int32_t exceptReference = 0);
+    void Send(const QString& data);
+    void Send(const QString& data, int32_t destination, int32_t exceptReference = 0);
 
     // Closes the connection with that reference (3 or more: incoming; 2 the
     // client link; 1 the COM port); its ConnectionClosed (LinkClosed) follows.
@@ -142,22 +142,22 @@ public:
 
 signals:
     // Text arrived on a link: any piece of the stream, not whole lines.
-    void DataReceived(const QString &Data, int32_t Reference);
+    void DataReceived(const QString& Data, int32_t Reference);
     // Text was handed to a link for sending.
-    void DataSent(const QString &Data, int32_t Reference);
+    void DataSent(const QString& Data, int32_t Reference);
     // The client link or the COM port opened.
     void LinkConnected();
     // The client link or the COM port closed (either end closed it).
     void LinkClosed();
     // An incoming connection was accepted: reference Index + 2; RemoteName is
     // the peer's numeric address.
-    void ConnectionAccepted(int32_t Index, const QString &RemoteName);
+    void ConnectionAccepted(int32_t Index, const QString& RemoteName);
     // An incoming connection closed: reference Index + 2.
     void ConnectionClosed(int32_t Index);
     // A link failed after it was opened or while it was being opened (the
     // socket or serial port error code and its description; reference 0 for
     // the listening socket).
-    void ErrorOccurred(int32_t Number, const QString &Description, int32_t Reference);
+    void ErrorOccurred(int32_t Number, const QString& Description, int32_t Reference);
     // Listening started or stopped.
     void ListenStateChanged(bool Listening);
     // The client link or COM port changed between closed, opening and open.
@@ -179,13 +179,13 @@ private:
     void OnLinkLost();
     void CloseLink(bool raiseClosed);
 
-    void SendTo(const QString &data, int32_t reference);
+    void SendTo(const QString& data, int32_t reference);
     // Raises an event later from the event loop, after every event posted
     // before it (DataSent of earlier sends included).
     void Post(std::function<void()> fn);
     void PostInOrder(std::function<void()> fn);
-    void SetError(int32_t number, const QString &text);
-    void Log(const QString &message, int32_t minLevel = 1) const;
+    void SetError(int32_t number, const QString& text);
+    void Log(const QString& message, int32_t minLevel = 1) const;
 
     int32_t m_DebugLevel = 0;
     int32_t m_LocalPort = 0;
@@ -197,15 +197,15 @@ private:
     int32_t m_LastErrorNumber = 0;
     QString m_LastErrorText;
 
-    QTcpServer *m_Server = nullptr;
+    QTcpServer* m_Server = nullptr;
     QHostAddress m_ListenAddress;
     int32_t m_ListenPort = -1;
 
     std::map<int32_t, std::unique_ptr<Incoming>> m_Incoming; // by Index (1 and up)
 
     // The one client link: a TCP socket or a COM port, never both.
-    QTcpSocket *m_LinkSocket = nullptr;
-    QSerialPort *m_LinkPort = nullptr;
+    QTcpSocket* m_LinkSocket = nullptr;
+    QSerialPort* m_LinkPort = nullptr;
     int32_t m_LinkComNumber = 0;
     bool m_LinkOpen = false;  // the current link has opened (LinkConnected is due or raised)
     bool m_InConnect = false; // inside Connect: a link that opens at once is announced later

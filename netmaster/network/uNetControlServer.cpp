@@ -17,7 +17,7 @@ namespace {
 
 const QByteArray kLineEnd("\r\n");
 
-void Log(const QString &message)
+void Log(const QString& message)
 {
     WriteDebug(QStringLiteral("uNetControlServer: ") + message, dbmStandard);
 }
@@ -26,18 +26,15 @@ void Log(const QString &message)
 
 struct uNetControlServer::Holder
 {
-    QTcpSocket *socket = nullptr;
-    qdNetControlClient *client = nullptr;
-    QTimer *grantTimer = nullptr;
+    QTcpSocket* socket = nullptr;
+    qdNetControlClient* client = nullptr;
+    QTimer* grantTimer = nullptr;
     LineFramer framer;
     bool announced = false; // NetControlGranted was raised
     bool sawLine = false;   // the first line has come
 };
 
-uNetControlServer::uNetControlServer(QObject *parent)
-    : QObject(parent)
-{
-}
+uNetControlServer::uNetControlServer(QObject* parent) : QObject(parent) { }
 
 uNetControlServer::~uNetControlServer()
 {
@@ -53,7 +50,7 @@ uNetControlServer::~uNetControlServer()
     }
 }
 
-void uNetControlServer::SetHostApp(QObject *app)
+void uNetControlServer::SetHostApp(QObject* app)
 {
     if (!m_HostApp)
         m_HostApp = app;
@@ -74,8 +71,8 @@ bool uNetControlServer::Listen(int32_t Port)
         m_LastErrorText = QStringLiteral("The port %1 is not 0 to 65535").arg(Port);
         return false;
     }
-    if (m_Server && m_Server->isListening() && m_ListenAddress == address
-        && (Port == m_ListenPort || Port == m_Server->serverPort()))
+    if (m_Server && m_Server->isListening() && m_ListenAddress == address &&
+        (Port == m_ListenPort || Port == m_Server->serverPort()))
         return true;
 
     if (m_Server) {
@@ -85,7 +82,7 @@ bool uNetControlServer::Listen(int32_t Port)
         m_Server = nullptr;
         m_ListenPort = -1;
     }
-    auto *server = new QTcpServer(this);
+    auto* server = new QTcpServer(this);
     if (!server->listen(address, static_cast<quint16>(Port))) {
         m_LastErrorNumber = LinkErrors::FromSocketError(server->serverError());
         m_LastErrorText = server->errorString();
@@ -129,7 +126,7 @@ int32_t uNetControlServer::ServerState() const
     return state;
 }
 
-qdNetControlClient *uNetControlServer::CurrentClient() const
+qdNetControlClient* uNetControlServer::CurrentClient() const
 {
     return m_Holder ? m_Holder->client : nullptr;
 }
@@ -139,7 +136,7 @@ int32_t uNetControlServer::ListeningPort() const
     return m_Server && m_Server->isListening() ? m_Server->serverPort() : 0;
 }
 
-void uNetControlServer::Send(const QString &Text)
+void uNetControlServer::Send(const QString& Text)
 {
     if (!m_Holder || !m_Holder->socket || m_Holder->socket->state() != QAbstractSocket::ConnectedState)
         return;
@@ -149,7 +146,7 @@ void uNetControlServer::Send(const QString &Text)
 void uNetControlServer::OnNewConnection()
 {
     while (m_Server && m_Server->hasPendingConnections()) {
-        QTcpSocket *socket = m_Server->nextPendingConnection();
+        QTcpSocket* socket = m_Server->nextPendingConnection();
         if (!socket)
             break;
         // The listening socket may go before its clients do.
@@ -165,7 +162,7 @@ void uNetControlServer::OnNewConnection()
         SetLineSocketOptions(*socket);
 
         if (m_Holder) {
-            auto *client = new qdNetControlClient(peer, this);
+            auto* client = new qdNetControlClient(peer, this);
             socket->write(NetControlDeniedLine(m_Holder->client->ClientAddress()).toUtf8() + kLineEnd);
             RetireSocket(socket);
             Log(QStringLiteral("Control denied to %1: held by %2").arg(peer, m_Holder->client->ClientAddress()));
@@ -177,9 +174,8 @@ void uNetControlServer::OnNewConnection()
         auto holder = std::make_unique<Holder>();
         holder->socket = socket;
         holder->client = new qdNetControlClient(peer, this);
-        holder->framer.SetOverflowNotice([peer](const std::string &text) {
-            Log(peer + QStringLiteral(": ") + QString::fromStdString(text));
-        });
+        holder->framer.SetOverflowNotice(
+            [peer](const std::string& text) { Log(peer + QStringLiteral(": ") + QString::fromStdString(text)); });
         holder->grantTimer = new QTimer(this);
         holder->grantTimer->setSingleShot(true);
         holder->grantTimer->setInterval(GrantWaitMs);
@@ -202,10 +198,10 @@ void uNetControlServer::OnHolderReadyRead()
 {
     if (!m_Holder || !m_Holder->socket)
         return;
-    const Holder *holder = m_Holder.get();
+    const Holder* holder = m_Holder.get();
     const QByteArray bytes = m_Holder->socket->readAll();
     const std::vector<std::string> lines = m_Holder->framer.Push(std::string_view(bytes.constData(), bytes.size()));
-    for (const std::string &line : lines) {
+    for (const std::string& line : lines) {
         // A handler may end control (Stop, Close): the rest is then not for anyone.
         if (m_Holder.get() != holder)
             return;
@@ -213,16 +209,16 @@ void uNetControlServer::OnHolderReadyRead()
     }
 }
 
-void uNetControlServer::HandleLine(const QString &line)
+void uNetControlServer::HandleLine(const QString& line)
 {
-    const Holder *holder = m_Holder.get();
+    const Holder* holder = m_Holder.get();
     const bool firstLine = !m_Holder->sawLine;
     m_Holder->sawLine = true;
     const NetControlLine parsed = NetControlLine::Parse(line);
 
     if (parsed.LineKind == NetControlLine::Kind::Client) {
         if (firstLine) {
-            qdNetControlClient *client = m_Holder->client;
+            qdNetControlClient* client = m_Holder->client;
             if (!parsed.Name.trimmed().isEmpty())
                 client->m_Name = parsed.Name;
             if (!parsed.Detail.trimmed().isEmpty())
@@ -238,9 +234,7 @@ void uNetControlServer::HandleLine(const QString &line)
     }
 
     switch (parsed.LineKind) {
-    case NetControlLine::Kind::Message:
-        emit MessageReceived(line);
-        break;
+    case NetControlLine::Kind::Message: emit MessageReceived(line); break;
     case NetControlLine::Kind::StatusQuery: {
         QString status;
         emit StatusTextRequested(status);
@@ -248,12 +242,9 @@ void uNetControlServer::HandleLine(const QString &line)
             WriteNow(*m_Holder->socket, NetControlStatusLine(status).toUtf8() + kLineEnd);
         break;
     }
-    case NetControlLine::Kind::OtherControl:
-        Log(QStringLiteral("Unknown control line ignored: ") + line);
-        break;
+    case NetControlLine::Kind::OtherControl: Log(QStringLiteral("Unknown control line ignored: ") + line); break;
     case NetControlLine::Kind::Client:
-    case NetControlLine::Kind::Empty:
-        break;
+    case NetControlLine::Kind::Empty: break;
     }
 }
 

@@ -46,17 +46,17 @@ public:
     // How long the grant waits for the holder's first line.
     static constexpr int GrantWaitMs = 2000;
 
-    explicit uNetControlServer(QObject *parent = nullptr);
+    explicit uNetControlServer(QObject* parent = nullptr);
     ~uNetControlServer() override;
 
     // The host application object; taken once, while unset.
-    QObject *HostApp() const { return m_HostApp; }
-    void SetHostApp(QObject *app);
+    QObject* HostApp() const { return m_HostApp; }
+    void SetHostApp(QObject* app);
 
     QString BindAddress() const { return m_BindAddress; }
-    void SetBindAddress(const QString &address) { m_BindAddress = address; }
+    void SetBindAddress(const QString& address) { m_BindAddress = address; }
     QStringList AllowedPeers() const { return m_AllowedPeers; }
-    void SetAllowedPeers(const QStringList &peers) { m_AllowedPeers = peers; }
+    void SetAllowedPeers(const QStringList& peers) { m_AllowedPeers = peers; }
 
     // Serves on the TCP port (0: a free port the system picks). Allowed while
     // already serving: the same port and address change nothing; another port
@@ -73,34 +73,34 @@ public:
     // serving.
     int32_t ServerState() const;
     // The client holding control, or null.
-    qdNetControlClient *CurrentClient() const;
+    qdNetControlClient* CurrentClient() const;
     // The port served on; 0 while not serving.
     int32_t ListeningPort() const;
 
     // Sends one whole message to the client holding control, as one line
     // (CR LF added). Nothing happens when no client holds control.
-    void Send(const QString &Text);
+    void Send(const QString& Text);
 
     int32_t LastErrorNumber() const { return m_LastErrorNumber; }
     QString LastErrorText() const { return m_LastErrorText; }
 
 signals:
-    void NetControlGranted(qdNetControlClient *Client);
-    void NetControlDenied(qdNetControlClient *Client);
-    void NetControlEnded(qdNetControlClient *Client);
+    void NetControlGranted(qdNetControlClient* Client);
+    void NetControlDenied(qdNetControlClient* Client);
+    void NetControlEnded(qdNetControlClient* Client);
     // One whole message of the text protocol from the client holding control.
-    void MessageReceived(const QString &Text);
+    void MessageReceived(const QString& Text);
     // The handler sets Text to the status text ("+STATUS?" was asked). Connect
     // it directly (the default on one thread): the text is read back when the
     // handler returns.
-    void StatusTextRequested(QString &Text);
+    void StatusTextRequested(QString& Text);
 
 private:
     struct Holder;
 
     void OnNewConnection();
     void OnHolderReadyRead();
-    void HandleLine(const QString &line);
+    void HandleLine(const QString& line);
     void AnnounceGrant();
     void EndControl(bool graceful);
 
@@ -110,7 +110,7 @@ private:
     int32_t m_LastErrorNumber = 0;
     QString m_LastErrorText;
 
-    QTcpServer *m_Server = nullptr;
+    QTcpServer* m_Server = nullptr;
     QHostAddress m_ListenAddress;
     int32_t m_ListenPort = -1;
     std::unique_ptr<Holder> m_Holder;

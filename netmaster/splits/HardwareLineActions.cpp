@@ -14,9 +14,9 @@ namespace {
 const QString kProcessHardware = QStringLiteral("frmMain:IHardware3Callback_ProcessHardware");
 
 // Action data on which the main window acts.
-constexpr int32_t kPlayAdverts = 1;        // haLogOther: "VelNet:Play Adverts"
-constexpr int32_t kSetOnActivate = 0;      // haSetTime, ActionData(2)
-constexpr int32_t kIgnoreRS232Cmds = 3;    // haMiscInput: "VelNet:Ignore RS232 Cmds"
+constexpr int32_t kPlayAdverts = 1;     // haLogOther: "VelNet:Play Adverts"
+constexpr int32_t kSetOnActivate = 0;   // haSetTime, ActionData(2)
+constexpr int32_t kIgnoreRS232Cmds = 3; // haMiscInput: "VelNet:Ignore RS232 Cmds"
 
 // A line's number as the 16-bit value the action takes; a value outside
 // that range is refused rather than wrapped (65548 must not become 12).
@@ -32,8 +32,7 @@ class ProgramTargets : public IHardwareActionTargets
 public:
     ProgramTargets(cSplits& rSplits, cNetworkControl& rNetworkControl, std::function<void()> fnReopenLinks)
         : m_rSplits(rSplits), m_rNetworkControl(rNetworkControl), m_fnReopenLinks(std::move(fnReopenLinks))
-    {
-    }
+    { }
 
     void PlayCurrentBreak() override { m_rSplits.BreakPlay(true, 0); }
     void PlayCartGroup(int16_t GroupNo) override { m_rSplits.CartGroupPlay(GroupNo, true, 0); }
@@ -73,8 +72,7 @@ std::unique_ptr<IHardwareActionTargets> MakeHardwareActionTargets(cSplits& rSpli
 HardwareLineActions::HardwareLineActions(IHardwareActionTargets& rTargets, CardTable& rCards, Defer fnDefer)
     : m_rTargets(rTargets), m_rCards(rCards), m_fnDefer(std::move(fnDefer)),
       m_pAlive(std::make_shared<HardwareLineActions*>(this))
-{
-}
+{ }
 
 HardwareLineActions::~HardwareLineActions()
 {
@@ -83,8 +81,8 @@ HardwareLineActions::~HardwareLineActions()
 
 void HardwareLineActions::ProcessHardware(int16_t CardNumber, int16_t LineNumber)
 {
-    WriteDebug(QStringLiteral("Start ") + kProcessHardware + QStringLiteral(" Card=") + QString::number(CardNumber)
-                   + QStringLiteral(",Line=") + QString::number(LineNumber),
+    WriteDebug(QStringLiteral("Start ") + kProcessHardware + QStringLiteral(" Card=") + QString::number(CardNumber) +
+                   QStringLiteral(",Line=") + QString::number(LineNumber),
                dbmDetail, qdIndent);
     if (CardNumber < 1 || CardNumber > kHardwareCards) {
         WriteDebug(QStringLiteral("Exit ") + kProcessHardware + QStringLiteral(" - Invalid HW Card"), dbmDetail,
@@ -147,8 +145,7 @@ void HardwareLineActions::ActOnSet(const HWLine& line)
         if (const auto group = ToInt16(line.ActionData[1]))
             m_rTargets.PlayCartGroup(*group);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -178,8 +175,7 @@ void HardwareLineActions::ActOnClear(const HWLine& line)
         WriteDebug(QStringLiteral("Set Master By BCD"), dbmDetail);
         ScheduleMasterBCD();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

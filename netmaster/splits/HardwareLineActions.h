@@ -93,8 +93,7 @@ public:
 
     // rTargets and rCards are not owned and must outlive this object. An
     // empty fnDefer posts to the Qt event loop of this thread.
-    explicit HardwareLineActions(IHardwareActionTargets& rTargets, CardTable& rCards = gHWCards,
-                                 Defer fnDefer = {});
+    explicit HardwareLineActions(IHardwareActionTargets& rTargets, CardTable& rCards = gHWCards, Defer fnDefer = {});
     ~HardwareLineActions() override;
     HardwareLineActions(const HardwareLineActions&) = delete;
     HardwareLineActions& operator=(const HardwareLineActions&) = delete;
@@ -103,8 +102,8 @@ public:
     // 3) for its present state; other numbers only write a debug line.
     void ProcessHardware(int16_t CardNumber, int16_t LineNumber) override;
     // Never cancel and never change the value; PostSetHardware does nothing.
-    void PreSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t& NewValue, bool& Cancel) override {}
-    void PostSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t LineValue) override {}
+    void PreSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t& NewValue, bool& Cancel) override { }
+    void PostSetHardware(int16_t CardNumber, int16_t LineNumber, int32_t LineValue) override { }
 
     // The number the BCD lines of card 1 form now: 0 with no line set or no
     // such line; above 255 when more bits are set than a preset number has.

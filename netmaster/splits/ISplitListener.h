@@ -15,13 +15,13 @@ public:
 
     // Name, address, number of splits behind it or position changed; the
     // break list was requested or has arrived.
-    virtual void UpdateDisplay() {}
+    virtual void UpdateDisplay() { }
     // A cart group's title and lengths were stored (GroupNo 1 to 400).
-    virtual void CartGroupUpdated(int16_t GroupNo) {}
+    virtual void CartGroupUpdated(int16_t GroupNo) { }
     // A cart-group player (1 or 2) changed; GroupNumber 0 when it was freed.
-    virtual void CartGroupPlayStatusChange(int16_t Player, int16_t GroupNumber, enSplitPlayStatus NewStatus) {}
+    virtual void CartGroupPlayStatusChange(int16_t Player, int16_t GroupNumber, enSplitPlayStatus NewStatus) { }
     // The split's break play status changed.
-    virtual void BreakPlayStatusChange(enSplitPlayStatus NewStatus) {}
+    virtual void BreakPlayStatusChange(enSplitPlayStatus NewStatus) { }
     // The keep-alive graded the split's health.
-    virtual void SplitHealthStatusUpdate(enSplitHealth NewStatus) {}
+    virtual void SplitHealthStatusUpdate(enSplitHealth NewStatus) { }
 };

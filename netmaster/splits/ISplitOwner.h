@@ -37,8 +37,8 @@ public:
     // The network's current break.
     virtual SerialDate GetCurrentBreakDate() const = 0;
     // Makes sdBreak the network's current break (see cSplits::BreakCueSD).
-    virtual bool BreakCueSD(SerialDate sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork,
-                            bool bUpdateDisplay, int32_t CommReference, bool QueueIfLogRunning) = 0;
+    virtual bool BreakCueSD(SerialDate sdBreak, bool ExactTime, bool ForceSet, bool NotifyNetwork, bool bUpdateDisplay,
+                            int32_t CommReference, bool QueueIfLogRunning) = 0;
     // True until the network's current break has been set from the master's
     // side or from a split's first break list.
     virtual bool FirstBreakCuePending() const = 0;

@@ -10,8 +10,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString AppName = QStringLiteral("Velmar Network Master");
 const QString Why = QStringLiteral("Velmar Network Master is running the split network");
 constexpr int CallTimeoutMs = 3000;
@@ -21,7 +20,8 @@ KeepAwake::Taken ScreenSaverInhibit()
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return {false, {}, QStringLiteral("no session bus")};
-    QDBusInterface screenSaver(QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/org/freedesktop/ScreenSaver"),
+    QDBusInterface screenSaver(QStringLiteral("org.freedesktop.ScreenSaver"),
+                               QStringLiteral("/org/freedesktop/ScreenSaver"),
                                QStringLiteral("org.freedesktop.ScreenSaver"), bus);
     if (!screenSaver.isValid())
         return {false, {}, QStringLiteral("no screen saver service")};
@@ -65,9 +65,9 @@ KeepAwake::Taken Login1Inhibit()
 }
 } // namespace
 
-KeepAwake::KeepAwake() : KeepAwake(DBusInhibitors()) {}
+KeepAwake::KeepAwake() : KeepAwake(DBusInhibitors()) { }
 
-KeepAwake::KeepAwake(std::vector<Inhibitor> Inhibitors) : m_Inhibitors(std::move(Inhibitors)) {}
+KeepAwake::KeepAwake(std::vector<Inhibitor> Inhibitors) : m_Inhibitors(std::move(Inhibitors)) { }
 
 KeepAwake::~KeepAwake()
 {

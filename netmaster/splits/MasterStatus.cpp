@@ -1,7 +1,6 @@
 #include "MasterStatus.h"
 
-namespace
-{
+namespace {
 const QColor Green(0, 255, 0);
 const QColor Yellow(255, 255, 0);
 const QColor Red(255, 0, 0);
@@ -36,8 +35,7 @@ MasterStatus MasterStatusFor(int32_t MasterMode, const MasterLinkState& Links, c
         if (Links.MasterLinkActive)
             return Status(QStringLiteral("Not connected to ") + strMasterAddress, Yellow);
         return Status(QStringLiteral("(Off)"), Red);
-    default:
-        return Status(QString(), Black);
+    default: return Status(QString(), Black);
     }
 }
 

@@ -12,7 +12,7 @@ struct MasterLinkState
 {
     // Bits of the control server's state: 1 listening, 2 a client holds control.
     int32_t ControlServerState = 0;
-    QString ControlClientName;    // the client holding control, when one does
+    QString ControlClientName;        // the client holding control, when one does
     bool MasterLinkConnected = false; // the client link to a higher network master
     bool MasterLinkActive = false;    // ... is trying to connect
 };

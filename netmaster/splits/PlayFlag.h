@@ -24,12 +24,11 @@ inline uint64_t PlayFlagStamp()
 
 // UndoWhenSet: setting the flag can undo a finding (holding the break);
 // otherwise clearing it can (a stage reached).
-template <bool UndoWhenSet>
-class PlayFlag
+template <bool UndoWhenSet> class PlayFlag
 {
 public:
-    constexpr PlayFlag(bool bValue = false) noexcept : m_bValue(bValue) {}
-    constexpr PlayFlag(const PlayFlag& other) noexcept : m_bValue(other.m_bValue) {}
+    constexpr PlayFlag(bool bValue = false) noexcept : m_bValue(bValue) { }
+    constexpr PlayFlag(const PlayFlag& other) noexcept : m_bValue(other.m_bValue) { }
     // Takes the other flag's value, as an assignment of a bool.
     PlayFlag& operator=(const PlayFlag& other) noexcept { return *this = other.m_bValue; }
     PlayFlag& operator=(bool bValue) noexcept

@@ -13,8 +13,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 const QString FoldersSection = QStringLiteral("Folders");
 }
 
@@ -169,7 +168,8 @@ bool PlayoutGeneral::ApplyFileLocations(const QString& strProfile, bool bSave)
         const QString& strFolder = m_PendingFolders[size_t(n)];
         if (strFolder.isEmpty())
             continue;
-        bOk = qdSettingsFunctions.WriteIniString(FoldersSection, QString::number(n), strFolder, FolderTablePath()) && bOk;
+        bOk =
+            qdSettingsFunctions.WriteIniString(FoldersSection, QString::number(n), strFolder, FolderTablePath()) && bOk;
     }
     if (!bOk)
         WriteDebug(QStringLiteral("Playout interface: the folder table could not be written to ") + FolderTablePath());
@@ -180,10 +180,10 @@ bool PlayoutGeneral::ApplyFileLocations(const QString& strProfile, bool bSave)
 QStringList PlayoutGeneral::CommandList() const
 {
     return {
-        QStringLiteral("Log Play"),         QStringLiteral("Log Stop"),        QStringLiteral("Log Next"),
+        QStringLiteral("Log Play"),           QStringLiteral("Log Stop"),       QStringLiteral("Log Next"),
         QStringLiteral("Log Cue Next Break"), QStringLiteral("Log Dump Break"), QStringLiteral("Cart Play"),
-        QStringLiteral("Cart Stop"),        QStringLiteral("Cart Next"),       QStringLiteral("Voice Track Record"),
-        QStringLiteral("Mute Monitor"),     QStringLiteral("Kill All Audio"),
+        QStringLiteral("Cart Stop"),          QStringLiteral("Cart Next"),      QStringLiteral("Voice Track Record"),
+        QStringLiteral("Mute Monitor"),       QStringLiteral("Kill All Audio"),
     };
 }
 

@@ -1,6 +1,6 @@
 #include "RenderServices.h"
 
-RenderServices::RenderServices() : m_pColourRenderer(std::make_unique<Renderer>()) {}
+RenderServices::RenderServices() : m_pColourRenderer(std::make_unique<Renderer>()) { }
 
 RenderServices::~RenderServices() = default;
 

@@ -18,8 +18,8 @@ SplitRowsLayout LayoutSplitRows(int lPanelWidth, const QString& strPriorityAddre
     bool bPriorityPlaced = false;
     int k = 0;
     for (const SplitRowInput& split : Splits) {
-        const bool bPriority = bPriorityConnected && !bPriorityPlaced && !strPriorityAddress.isEmpty()
-            && split.Address == strPriorityAddress;
+        const bool bPriority = bPriorityConnected && !bPriorityPlaced && !strPriorityAddress.isEmpty() &&
+            split.Address == strPriorityAddress;
         std::optional<QRect> rc;
         if (bPriority) {
             bPriorityPlaced = true;

@@ -11,8 +11,8 @@
 
 struct SplitRowInput
 {
-    QString Address;     // the split's address
-    bool Loaded = true;  // a row exists for it (a split without one is skipped but still counts)
+    QString Address;    // the split's address
+    bool Loaded = true; // a row exists for it (a split without one is skipped but still counts)
 };
 
 struct SplitRowsLayout
@@ -29,7 +29,10 @@ SplitRowsLayout LayoutSplitRows(int lPanelWidth, const QString& strPriorityAddre
                                 const std::vector<SplitRowInput>& Splits);
 
 // Twips to pixels at 96 dots per inch.
-constexpr int TwipsToPixels(int lTwips) { return lTwips / 15; }
+constexpr int TwipsToPixels(int lTwips)
+{
+    return lTwips / 15;
+}
 inline QRect TwipsToPixels(const QRect& rc)
 {
     return QRect(rc.left() / 15, rc.top() / 15, rc.width() / 15, rc.height() / 15);

@@ -6,8 +6,7 @@
 
 #include <cmath>
 
-namespace StartupRules
-{
+namespace StartupRules {
 QString StartupOptions(const QString& strCommandLine)
 {
     return QStringLiteral(" ") + strCommandLine.toUpper();
@@ -42,8 +41,8 @@ QString ScreenErrorText()
 
 QString ProfileFolderFor(const QString& strProfileName)
 {
-    return QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Profiles/")
-        + strProfileName;
+    return QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Profiles/") +
+        strProfileName;
 }
 
 QString CommLogFolderFor(const QString& strPlayoutFolder4)

@@ -8,8 +8,7 @@
 #include <QString>
 #include <utility>
 
-namespace StartupRules
-{
+namespace StartupRules {
 // Product registry key (user hive): the last profile and the saved window placement.
 inline const QString ProductKey = QStringLiteral("Software\\Quendra\\Velmar Network v3");
 // Key the profile chooser is given.
@@ -48,7 +47,10 @@ struct ProfileChoice
 ProfileChoice ForcedProfile(const QString& strCommandLine, const QString& strProfileArgument);
 
 // The screen check of both start-up steps.
-inline bool ScreenWideEnough(int lWidthPixels) { return lWidthPixels >= MinimumScreenWidth; }
+inline bool ScreenWideEnough(int lWidthPixels)
+{
+    return lWidthPixels >= MinimumScreenWidth;
+}
 // Texts of the two screen checks: the main window's warning, and the start-up
 // procedure's error box.
 QString ScreenWarningText();

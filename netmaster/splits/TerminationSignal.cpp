@@ -9,8 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 int g_aPipe[2] = {-1, -1};
 
 void OnSignal(int)
@@ -49,8 +48,7 @@ TerminationSignal::~TerminationSignal()
 void TerminationSignal::OnReadable()
 {
     char buffer[16];
-    while (::read(g_aPipe[0], buffer, sizeof buffer) > 0) {
-    }
+    while (::read(g_aPipe[0], buffer, sizeof buffer) > 0) { }
     WriteDebug(QStringLiteral("Termination signal received: shutting down"));
     emit Terminate();
 }

@@ -15,8 +15,7 @@ QString gProfileFolder;
 IPlayoutGeneral* gPlayoutGeneral = nullptr;
 IPlayoutAudio* gPlayoutAudio = nullptr;
 
-namespace
-{
+namespace {
 std::unique_ptr<IPlayoutGeneral> g_pPlayoutGeneral;
 
 StartupComponents& Components()

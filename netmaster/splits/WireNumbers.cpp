@@ -19,16 +19,19 @@ bool IsIgnoredBlank(QChar ch)
     return ch == u' ' || ch == u'\t' || ch == u'\r' || ch == u'\n';
 }
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsDigit(char ch)
+{
+    return ch >= '0' && ch <= '9';
+}
 
 // A C-locale strtod: the program's own locale may use "," as decimal mark.
-double StrToDoubleC(const std::string &strNumber)
+double StrToDoubleC(const std::string& strNumber)
 {
     static const locale_t cLocale = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
     return strtod_l(strNumber.c_str(), nullptr, cLocale);
 }
 
-double RadixValue(const std::string &strText, size_t nStart, int iRadix)
+double RadixValue(const std::string& strText, size_t nStart, int iRadix)
 {
     double dValue = 0;
     for (size_t i = nStart; i < strText.size(); ++i) {
@@ -114,9 +117,15 @@ double LeadingNumberValue(QStringView strText)
     return StrToDoubleC(strNumber);
 }
 
-std::optional<int16_t> ToInt16(double dValue) { return ToInteger<int16_t>(dValue); }
+std::optional<int16_t> ToInt16(double dValue)
+{
+    return ToInteger<int16_t>(dValue);
+}
 
-std::optional<int32_t> ToInt32(double dValue) { return ToInteger<int32_t>(dValue); }
+std::optional<int32_t> ToInt32(double dValue)
+{
+    return ToInteger<int32_t>(dValue);
+}
 
 std::optional<float> ToSingle(double dValue)
 {

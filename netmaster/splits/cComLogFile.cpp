@@ -21,8 +21,7 @@
 cComLogFile::cComLogFile(ProfileFolderSource fnProfileFolder, LocalClock fnClock)
     : m_fnProfileFolder(std::move(fnProfileFolder)), m_fnClock(std::move(fnClock)),
       m_pItems(std::make_shared<qdLogItems>())
-{
-}
+{ }
 
 cComLogFile::~cComLogFile()
 {
@@ -52,8 +51,9 @@ QString cComLogFile::ComLogFileName(const QDateTime& dtLocal) const
     QString strFolder4 = *strFolder;
     while (strFolder4.size() > 1 && strFolder4.endsWith(QLatin1Char('/')))
         strFolder4.chop(1);
-    return StartupRules::CommLogFolderFor(strFolder4) + QLatin1Char('/') + dtLocal.date().toString(QStringLiteral("yyyy-MM-dd"))
-        + QLatin1Char('-') + qdSystemFunctions.ComputerName() + QStringLiteral(".log");
+    return StartupRules::CommLogFolderFor(strFolder4) + QLatin1Char('/') +
+        dtLocal.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') + qdSystemFunctions.ComputerName() +
+        QStringLiteral(".log");
 }
 
 void cComLogFile::WriteToComLogFile(const QString& strComLog)
@@ -118,7 +118,8 @@ bool cComLogFile::OpenDayFile(const QString& strFile)
     const int fd = ::open(QFile::encodeName(strFile).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    struct stat info {};
+    struct stat info
+    { };
     if (::fstat(fd, &info) != 0) {
         ::close(fd);
         return false;
@@ -140,7 +141,8 @@ void cComLogFile::CloseDayFile()
 
 bool cComLogFile::DayFileStillThere()
 {
-    struct stat info {};
+    struct stat info
+    { };
     // Removed: a new file is started with the next line, as when it was
     // opened for every line.
     if (::fstat(m_DayFile.Fd, &info) != 0 || info.st_nlink == 0)
@@ -151,9 +153,10 @@ bool cComLogFile::DayFileStillThere()
     if (now - m_DayFile.CheckedAt < std::chrono::seconds(1))
         return true;
     m_DayFile.CheckedAt = now;
-    struct stat named {};
+    struct stat named
+    { };
     return ::stat(QFile::encodeName(m_DayFile.Name).constData(), &named) == 0 && named.st_dev == m_DayFile.Device &&
-           named.st_ino == m_DayFile.Inode;
+        named.st_ino == m_DayFile.Inode;
 }
 
 void cComLogFile::AppendLine(const QString& strFile, const QByteArray& line)
@@ -235,8 +238,8 @@ cComLogFile::ReceivedItem cComLogFile::Snapshot(const std::shared_ptr<qdLogItem>
 
 bool cComLogFile::Unchanged(const ReceivedItem& r, const qdLogItem& item)
 {
-    if (r.Type != item.Type || r.Title != item.Title || r.Artist != item.Artist || r.HDReference != item.HDReference
-        || r.Length != item.Length || r.HasHD != static_cast<bool>(item.HD))
+    if (r.Type != item.Type || r.Title != item.Title || r.Artist != item.Artist || r.HDReference != item.HDReference ||
+        r.Length != item.Length || r.HasHD != static_cast<bool>(item.HD))
         return false;
     return !item.HD || (r.InEn1 == item.HD->InEn(1) && r.EnType == item.HD->EnType);
 }
@@ -246,11 +249,11 @@ QString cComLogFile::ItemText(const qdLogItem& item)
     QString strText = item.Serialise(false);
     if (item.HD) {
         strText = qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("HDInEn"),
-                                                       WireNumbers::FormatSingle(item.HD->InEn(1)),
-                                                       QStringLiteral("="), 0, QStringLiteral(" "));
-        strText = qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("HDEnType"),
-                                                       QString::number(item.HD->EnType), QStringLiteral("="), 0,
-                                                       QStringLiteral(" "));
+                                                       WireNumbers::FormatSingle(item.HD->InEn(1)), QStringLiteral("="),
+                                                       0, QStringLiteral(" "));
+        strText =
+            qdGeneralFunctions.AddParameterValue(strText, QStringLiteral("HDEnType"), QString::number(item.HD->EnType),
+                                                 QStringLiteral("="), 0, QStringLiteral(" "));
     }
     return strText;
 }

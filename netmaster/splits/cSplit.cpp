@@ -161,17 +161,10 @@ bool cSplit::SetLogStatus(const QStringList& aryParms)
     m_sdCurrentBreak = sdBreak;
     m_LogStatus = static_cast<enLogStatus>(*status);
     switch (m_LogStatus) {
-    case lsPlaying:
-        RaiseBreakPlayStatusChange(spsPlaying);
-        break;
-    case lsCued:
-        RaiseBreakPlayStatusChange(spsCued);
-        break;
-    case lsStopped:
-        RaiseBreakPlayStatusChange(spsIdle);
-        break;
-    default:
-        break;
+    case lsPlaying: RaiseBreakPlayStatusChange(spsPlaying); break;
+    case lsCued: RaiseBreakPlayStatusChange(spsCued); break;
+    case lsStopped: RaiseBreakPlayStatusChange(spsIdle); break;
+    default: break;
     }
 
     if (IsFlagSet(aryParms[3])) {
@@ -219,9 +212,9 @@ bool cSplit::SetBreaksRange(const QStringList& aryBreaks)
         // and answer it takes part in: such an entry is left out.
         const std::optional<float> shortest = WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(aryFields[1]));
         const std::optional<float> longest = WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(aryFields[2]));
-        const std::optional<float> priority =
-            aryFields.size() >= 4 ? WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(aryFields[3]))
-                                  : std::optional<float>(-1.0f);
+        const std::optional<float> priority = aryFields.size() >= 4
+            ? WireNumbers::ToSingle(WireNumbers::LeadingNumberValue(aryFields[3]))
+            : std::optional<float>(-1.0f);
         if (!shortest || !longest || !priority) {
             WriteDebug(QStringLiteral("SetBreaksRange: entry with a length out of range ignored: ") + strEntry);
             continue;
@@ -311,9 +304,9 @@ void cSplit::NotifyBreakCueFailed(SerialDate sdBreak)
 bool cSplit::RequestBreaksRange(SerialDate sdStart, SerialDate sdEnd)
 {
     BreaksRequested = true;
-    const bool bSent = SendMessageToNetwork(
-        QStringLiteral("GET LOG BLSR,") + FormatIsoDateTime(sdStart) + QLatin1Char(',') + FormatIsoDateTime(sdEnd),
-        false);
+    const bool bSent = SendMessageToNetwork(QStringLiteral("GET LOG BLSR,") + FormatIsoDateTime(sdStart) +
+                                                QLatin1Char(',') + FormatIsoDateTime(sdEnd),
+                                            false);
     RaiseUpdateDisplay();
     return bSent;
 }
@@ -377,8 +370,7 @@ void cSplit::BreakCuePrevious(bool NotifyNetwork)
     RaiseBreakPlayStatusChange(spsIdle);
 }
 
-bool cSplit::BreakCueSD(SerialDate sdBreakDate, bool ExactTime, bool ForceSet, bool bUpdateDisplay,
-                        bool NotifyNetwork)
+bool cSplit::BreakCueSD(SerialDate sdBreakDate, bool ExactTime, bool ForceSet, bool bUpdateDisplay, bool NotifyNetwork)
 {
     WriteDebug(QStringLiteral("Start Split(%1).BreakCueSD:").arg(m_iSplitNumber) + DateText(sdBreakDate) +
                    QStringLiteral(":ExactTime:") + YesNo(ExactTime) + QStringLiteral(":ForceSet:") + YesNo(ForceSet) +
@@ -818,17 +810,10 @@ bool cSplit::SetCGStatus(const QStringList& aryParms)
     rPlayer.GroupNo = *group;
     rPlayer.Status = static_cast<enLogStatus>(*status);
     switch (rPlayer.Status) {
-    case lsPlaying:
-        RaiseCartGroupPlayStatusChange(p, *group, spsPlaying);
-        break;
-    case lsCued:
-        RaiseCartGroupPlayStatusChange(p, *group, spsCued);
-        break;
-    case lsStopped:
-        RaiseCartGroupPlayStatusChange(p, *group, spsIdle);
-        break;
-    default:
-        break;
+    case lsPlaying: RaiseCartGroupPlayStatusChange(p, *group, spsPlaying); break;
+    case lsCued: RaiseCartGroupPlayStatusChange(p, *group, spsCued); break;
+    case lsStopped: RaiseCartGroupPlayStatusChange(p, *group, spsIdle); break;
+    default: break;
     }
 
     if (IsFlagSet(aryParms[4])) {

@@ -126,8 +126,7 @@ public:
     float GetBreakLength(SerialDate sdBreak) const;
     // The stored lengths of the break dated exactly sdBreak; False and the
     // outputs untouched when there is none.
-    bool GetBreakLengths(SerialDate sdBreak, float& ShortestLength, float& LongestLength,
-                         float& PriorityLength) const;
+    bool GetBreakLengths(SerialDate sdBreak, float& ShortestLength, float& LongestLength, float& PriorityLength) const;
     SerialDate GetCurrentBreakDate() const { return m_sdCurrentBreak; }
 
     // --- Cart groups -------------------------------------------------------
@@ -247,7 +246,7 @@ private:
     // cues it to the network's current break.
     bool m_bFirstBreakCuePending = true;
 
-    std::array<cCartGroupSplit, MaxCartGroupNo> m_CartGroups; // group n is m_CartGroups[n - 1]
-    std::array<QString, MaxCartGroupRangeNo> m_RangeTitles;    // range n is m_RangeTitles[n - 1]
+    std::array<cCartGroupSplit, MaxCartGroupNo> m_CartGroups;    // group n is m_CartGroups[n - 1]
+    std::array<QString, MaxCartGroupRangeNo> m_RangeTitles;      // range n is m_RangeTitles[n - 1]
     std::array<CartGroupPlayer, CartGroupPlayerCount> m_Players; // player n is m_Players[n - 1]
 };

@@ -51,7 +51,7 @@ QString YesNo(bool bFlag)
 
 } // namespace
 
-cSplits::cSplits(const SplitsServices& services) : m_Services(services) {}
+cSplits::cSplits(const SplitsServices& services) : m_Services(services) { }
 
 cSplits::~cSplits()
 {
@@ -221,7 +221,7 @@ bool cSplits::PriorityIsConnected() const
 bool cSplits::Counts(const cSplit& split, const PriorityState& priority) const
 {
     return priority.Splits.empty() ||
-           std::find(priority.Splits.begin(), priority.Splits.end(), &split) != priority.Splits.end();
+        std::find(priority.Splits.begin(), priority.Splits.end(), &split) != priority.Splits.end();
 }
 
 bool cSplits::AllHoldersReached(StageScan& scan, StageFlag cSplit::*pFlag, const PriorityState& priority) const
@@ -478,8 +478,9 @@ void cSplits::CheckAllBreaksReachedExtro()
         return;
     // In priority mode the break has played only when the priority split
     // played it.
-    if (!priority.Splits.empty() && std::none_of(priority.Splits.begin(), priority.Splits.end(),
-                                                 [](const cSplit* p) { return bool(p->CorrectBreak); }))
+    if (!priority.Splits.empty() && std::none_of(priority.Splits.begin(), priority.Splits.end(), [](const cSplit* p) {
+            return bool(p->CorrectBreak);
+        }))
         return;
     m_BreakStagesSent.Played = true;
     SendToMaster(QStringLiteral("LOG PLAYED ") + FormatIsoDateTime(m_sdPlayingBreak));
@@ -640,21 +641,19 @@ int16_t cSplits::CGActive(int16_t Player) const
 bool cSplits::CGNearEnd(int16_t Player) const
 {
     return IsCartGroupPlayer(Player) &&
-           std::all_of(m_Splits.begin(), m_Splits.end(), [Player](const auto& p) { return p->CGNearEnd(Player); });
+        std::all_of(m_Splits.begin(), m_Splits.end(), [Player](const auto& p) { return p->CGNearEnd(Player); });
 }
 
 bool cSplits::CGReachedExtro(int16_t Player) const
 {
-    return IsCartGroupPlayer(Player) && std::all_of(m_Splits.begin(), m_Splits.end(), [Player](const auto& p) {
-               return p->CGReachedExtro(Player);
-           });
+    return IsCartGroupPlayer(Player) &&
+        std::all_of(m_Splits.begin(), m_Splits.end(), [Player](const auto& p) { return p->CGReachedExtro(Player); });
 }
 
 bool cSplits::CGAudioCompleted(int16_t Player) const
 {
-    return IsCartGroupPlayer(Player) && std::all_of(m_Splits.begin(), m_Splits.end(), [Player](const auto& p) {
-               return p->CGAudioCompleted(Player);
-           });
+    return IsCartGroupPlayer(Player) &&
+        std::all_of(m_Splits.begin(), m_Splits.end(), [Player](const auto& p) { return p->CGAudioCompleted(Player); });
 }
 
 enLogStatus cSplits::CGStatus(int16_t Player) const
@@ -697,11 +696,10 @@ bool cSplits::SetLastRequestedBreaks(const QStringList& aryBreaks, bool IsRangeR
         return false;
     // One question waits per asker: its later question replaces the earlier
     // one, so a split that never sends its list cannot make the queue grow.
-    m_BreaksQuestions.erase(std::remove_if(m_BreaksQuestions.begin(), m_BreaksQuestions.end(),
-                                           [SourceReference](const BreaksQuestion& q) {
-                                               return q.Asker == SourceReference;
-                                           }),
-                            m_BreaksQuestions.end());
+    m_BreaksQuestions.erase(
+        std::remove_if(m_BreaksQuestions.begin(), m_BreaksQuestions.end(),
+                       [SourceReference](const BreaksQuestion& q) { return q.Asker == SourceReference; }),
+        m_BreaksQuestions.end());
     m_BreaksQuestions.push_back(BreaksQuestion{aryBreaks, IsRangeRequest, SourceReference});
     // No split will ever send a list to wait for.
     if (m_Splits.empty())
@@ -742,7 +740,7 @@ QString cSplits::BreaksAnswer(const BreaksQuestion& question) const
 {
     const auto lengths = [](float s, float l, float p) {
         return WireNumbers::FormatSingle(s) + QLatin1Char('|') + WireNumbers::FormatSingle(l) + QLatin1Char('|') +
-               WireNumbers::FormatSingle(p);
+            WireNumbers::FormatSingle(p);
     };
     QString strAnswer = QStringLiteral("SET LOG BLS");
     if (question.IsRange && question.Items.size() == 3) {
@@ -751,7 +749,7 @@ QString cSplits::BreaksAnswer(const BreaksQuestion& question) const
         if (merged) {
             for (const MergedBreak& entry : *merged)
                 strAnswer += QLatin1Char(',') + FormatIsoDateTime(entry.BreakDate) + QLatin1Char('|') +
-                             lengths(entry.Shortest, entry.Longest, entry.Priority);
+                    lengths(entry.Shortest, entry.Longest, entry.Priority);
         }
         return strAnswer;
     }

@@ -260,9 +260,9 @@ private:
     // report costs one read of the setting, not a look at every split.
     struct PriorityState
     {
-        QString Address;            // the setting it was worked out for
-        uint64_t ListStamp = 0;     // m_iListStamp then
-        uint64_t AddressStamp = 0;  // cSplit::AddressStamp() then
+        QString Address;           // the setting it was worked out for
+        uint64_t ListStamp = 0;    // m_iListStamp then
+        uint64_t AddressStamp = 0; // cSplit::AddressStamp() then
         bool Valid = false;
         // The priority splits present (not the leaving one), in list order;
         // empty outside priority mode.

@@ -9,7 +9,7 @@ class cSplitsSettingsAdapter : public ISplitsSettings
 {
 public:
     // rSettings is not owned and must outlive the adapter.
-    explicit cSplitsSettingsAdapter(cSettings& rSettings) : m_rSettings(rSettings) {}
+    explicit cSplitsSettingsAdapter(cSettings& rSettings) : m_rSettings(rSettings) { }
 
     QString PrioritySplitIPAddress() const override;
     QString CartGroupName(int16_t GroupNo) const override;

@@ -39,8 +39,7 @@
 
 cSplits* gclsSplits = nullptr;
 
-namespace
-{
+namespace {
 // Pixel sizes (the design's twips / 15).
 constexpr int ClockSweepHeight = 78; // 1170 twips
 constexpr int ButtonSize = 41;       // 615 twips
@@ -114,8 +113,7 @@ QIcon ButtonIcon(const QString& strKind)
 }
 } // namespace
 
-frmMain::frmMain(MainWindowServices Services, QWidget* pParent)
-    : QMainWindow(pParent), m_Services(std::move(Services))
+frmMain::frmMain(MainWindowServices Services, QWidget* pParent) : QMainWindow(pParent), m_Services(std::move(Services))
 {
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QString::fromLatin1(Title));
@@ -235,9 +233,8 @@ void frmMain::BuildWindow()
     m_pClock->setFont(Arial(20, true));
     m_pClock->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pClockTimer = new QTimer(this);
-    connect(m_pClockTimer, &QTimer::timeout, this, [this]() {
-        m_pClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
-    });
+    connect(m_pClockTimer, &QTimer::timeout, this,
+            [this]() { m_pClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss"))); });
     m_pClock->setText(QDateTime::currentDateTime().toString(QStringLiteral("HH:mm:ss")));
 
     m_pStatusMain = new QWidget(m_pClockSweep);
@@ -515,7 +512,8 @@ bool frmMain::Load()
             WriteDebug(QStringLiteral("/diag: the diagnostics window is not part of this build"));
     }
 
-    const QString strUpdateFile = QuendraPaths::ProgramFolder() + QLatin1Char('/') + QString::fromLatin1(UpdateInfoFile);
+    const QString strUpdateFile =
+        QuendraPaths::ProgramFolder() + QLatin1Char('/') + QString::fromLatin1(UpdateInfoFile);
     if (IsUpdateInfoNew(strUpdateFile, StartupRules::ProductKey))
         ShowUpdateInformation();
     return true;
@@ -636,14 +634,14 @@ void frmMain::UpdateNetMasterCaption()
         return;
     const cNetworkControl* pControl = m_pSettings->NetworkControl.get();
     const MasterLinkState links = m_pNetworkWindow ? m_pNetworkWindow->LinkState() : MasterLinkState();
-    const MasterStatus status = MasterStatusFor(pControl ? pControl->MasterMode : 0, links,
-                                                pControl ? pControl->MasterAddress : QString());
+    const MasterStatus status =
+        MasterStatusFor(pControl ? pControl->MasterMode : 0, links, pControl ? pControl->MasterAddress : QString());
     if (status.SystemColour != m_bMasterSystemColour || (!status.SystemColour && status.BackColour != m_MasterColour) ||
         !m_pMasterStatus->autoFillBackground()) {
         QPalette pal = m_pMasterStatus->palette();
         pal.setColor(QPalette::Window, status.SystemColour ? palette().color(QPalette::Button) : status.BackColour);
-        pal.setColor(QPalette::WindowText, status.SystemColour || status.BackColour.lightness() > 100 ? Qt::black
-                                                                                                      : Qt::white);
+        pal.setColor(QPalette::WindowText,
+                     status.SystemColour || status.BackColour.lightness() > 100 ? Qt::black : Qt::white);
         m_pMasterStatus->setPalette(pal);
         m_pMasterStatus->setAutoFillBackground(true);
         m_bMasterSystemColour = status.SystemColour;
@@ -651,9 +649,8 @@ void frmMain::UpdateNetMasterCaption()
     }
     if (m_pMasterStatus->text() != status.Caption)
         m_pMasterStatus->setText(status.Caption);
-    const QString strSlaves =
-        SlavesPanelText(m_pNetworkWindow ? m_pNetworkWindow->NumberSlavesConnected() : 0,
-                        m_pNetworkWindow ? m_pNetworkWindow->NumberSplitsConnected(false) : 0);
+    const QString strSlaves = SlavesPanelText(m_pNetworkWindow ? m_pNetworkWindow->NumberSlavesConnected() : 0,
+                                              m_pNetworkWindow ? m_pNetworkWindow->NumberSplitsConnected(false) : 0);
     if (m_pSlaves->text() != strSlaves)
         m_pSlaves->setText(strSlaves);
 }
@@ -691,10 +688,22 @@ void frmMain::UpdateSplitDisplay()
     LayoutInfo();
 }
 
-QString frmMain::RangeText() const { return m_pRequestedRange->text(); }
-QString frmMain::MasterStatusText() const { return m_pMasterStatus->text(); }
-QColor frmMain::MasterStatusColour() const { return m_pMasterStatus->palette().color(QPalette::Window); }
-QString frmMain::SlavesText() const { return m_pSlaves->text(); }
+QString frmMain::RangeText() const
+{
+    return m_pRequestedRange->text();
+}
+QString frmMain::MasterStatusText() const
+{
+    return m_pMasterStatus->text();
+}
+QColor frmMain::MasterStatusColour() const
+{
+    return m_pMasterStatus->palette().color(QPalette::Window);
+}
+QString frmMain::SlavesText() const
+{
+    return m_pSlaves->text();
+}
 
 uSplit* frmMain::SplitRow(int Index) const
 {
@@ -798,8 +807,9 @@ void frmMain::LayoutRows()
         const cSplit* pSplit = m_pSplits->Split(int16_t(i));
         inputs.push_back({pSplit ? pSplit->SplitAddress() : QString(), i <= int(m_Rows.size())});
     }
-    const SplitRowsLayout layout = LayoutSplitRows(m_pNetworksInner->width() * 15, m_pSettings->PrioritySplitIPAddress(),
-                                                   m_pSplits->PriorityIsConnected(), inputs);
+    const SplitRowsLayout layout =
+        LayoutSplitRows(m_pNetworksInner->width() * 15, m_pSettings->PrioritySplitIPAddress(),
+                        m_pSplits->PriorityIsConnected(), inputs);
     if (layout.PrioritySeparator)
         m_pPrioritySep->setGeometry(TwipsToPixels(*layout.PrioritySeparator));
     for (size_t i = 0; i < layout.Rows.size(); ++i) {
@@ -893,8 +903,7 @@ void frmMain::OpenHelp(bool bSearch)
 {
     if (!m_Services.Desktop)
         return;
-    const QString strFile =
-        QuendraPaths::FindBesideProgram(QString::fromLatin1(bSearch ? HelpSearchFile : HelpFile));
+    const QString strFile = QuendraPaths::FindBesideProgram(QString::fromLatin1(bSearch ? HelpSearchFile : HelpFile));
     if (strFile.isEmpty()) {
         WriteDebug(QStringLiteral("Help file not found beside the program"));
         return;

@@ -182,14 +182,14 @@ private:
     bool m_bLoaded = false;
 
     // Controls.
-    QWidget* m_pInfo = nullptr;          // upper area
+    QWidget* m_pInfo = nullptr; // upper area
     QLabel* m_pRequestedRange = nullptr;
     QWidget* m_pNetworksInner = nullptr; // the split rows
     QFrame* m_pPrioritySep = nullptr;
     QLabel* m_pLogDesc = nullptr;
     QPlainTextEdit* m_pLog = nullptr;
-    QWidget* m_pClockSweep = nullptr;    // lower strip
-    QWidget* m_pLogControls = nullptr;   // the four break buttons
+    QWidget* m_pClockSweep = nullptr;  // lower strip
+    QWidget* m_pLogControls = nullptr; // the four break buttons
     QLabel* m_pClock = nullptr;
     QFrame* m_pSepDark = nullptr;
     QFrame* m_pSepLight = nullptr;

@@ -9,13 +9,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace
-{
+namespace {
 // Sizes in pixels (the design's twips / 15).
-constexpr int LampSize = 15;  // 225 twips
-constexpr int LampGap = 4;    // 60 twips
-constexpr int LabelGap = 6;   // 90 twips
-constexpr int IconSize = 16;  // 240 twips
+constexpr int LampSize = 15; // 225 twips
+constexpr int LampGap = 4;   // 60 twips
+constexpr int LabelGap = 6;  // 90 twips
+constexpr int IconSize = 16; // 240 twips
 
 QFont RowFont()
 {
@@ -131,9 +130,18 @@ void uSplit::SetSplit(std::shared_ptr<cSplit> pSplit)
     UpdateDisplay();
 }
 
-QString uSplit::NameText() const { return m_pName->text(); }
-QString uSplit::BreakRangeText() const { return m_pBreakRange->text(); }
-QString uSplit::CartGroupsText() const { return m_pCartGroups->text(); }
+QString uSplit::NameText() const
+{
+    return m_pName->text();
+}
+QString uSplit::BreakRangeText() const
+{
+    return m_pBreakRange->text();
+}
+QString uSplit::CartGroupsText() const
+{
+    return m_pCartGroups->text();
+}
 
 QColor uSplit::GroupLampColour(int lPlayer) const
 {
@@ -157,11 +165,10 @@ void uSplit::UpdateDisplay()
     } else if (lBreaks <= 0) {
         m_pBreakRange->setText(QStringLiteral(" (No Breaks)"));
     } else {
-        m_pBreakRange->setText(QStringLiteral(" ") +
-                               qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(1).BreakDate, 4) +
-                               QStringLiteral(" -> ") +
-                               qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(lBreaks).BreakDate, 4) +
-                               QStringLiteral(" (") + QString::number(lBreaks) + QStringLiteral(")"));
+        m_pBreakRange->setText(
+            QStringLiteral(" ") + qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(1).BreakDate, 4) +
+            QStringLiteral(" -> ") + qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(lBreaks).BreakDate, 4) +
+            QStringLiteral(" (") + QString::number(lBreaks) + QStringLiteral(")"));
     }
     m_pCartGroups->setText(QString::number(m_pSplit->NumberCartGroups()));
     SetHealthIcon(shPending);
@@ -195,9 +202,9 @@ void uSplit::SetHealthIcon(int lHealth)
     if (lHealth == m_lHealthShown || lHealth < shBad || lHealth > shGood)
         return;
     m_pStatus->setPixmap(HealthIcon(lHealth));
-    m_pStatus->setToolTip(lHealth == shGood ? QStringLiteral("Connection good")
-                                            : lHealth == shPending ? QStringLiteral("Answer pending")
-                                                                   : QStringLiteral("No answer"));
+    m_pStatus->setToolTip(lHealth == shGood          ? QStringLiteral("Connection good")
+                              : lHealth == shPending ? QStringLiteral("Answer pending")
+                                                     : QStringLiteral("No answer"));
     m_lHealthShown = lHealth;
 }
 
@@ -206,9 +213,7 @@ void uSplit::SetLamp(QWidget* pLamp, QColor& rStored, enSplitPlayStatus NewStatu
     QColor colour;
     switch (NewStatus) {
     case spsIdle:
-    case spsCompleted:
-        colour = m_pRenderer ? m_pRenderer->IdleLampColour() : QColor(150, 156, 164);
-        break;
+    case spsCompleted: colour = m_pRenderer ? m_pRenderer->IdleLampColour() : QColor(150, 156, 164); break;
     case spsCued: colour = QColor(255, 255, 0); break;
     case spsPlaying: colour = QColor(0, 0, 255); break;
     case spsNearEnd: colour = QColor(0, 255, 0); break;

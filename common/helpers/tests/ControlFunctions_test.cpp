@@ -72,11 +72,12 @@ TEST(ControlEnabled, StateAndBackColour)
     QLineEdit box;
     qdControlFunctions.SetControlEnabled(&box, false);
     EXPECT_FALSE(box.isEnabled());
-    EXPECT_EQ(box.palette().color(QPalette::Disabled, QPalette::Base), QGuiApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(box.palette().color(QPalette::Disabled, QPalette::Base),
+              QGuiApplication::palette().color(QPalette::Button));
     qdControlFunctions.SetControlEnabled(&box, true);
     EXPECT_TRUE(box.isEnabled());
     EXPECT_EQ(box.palette().color(QPalette::Active, QPalette::Base), QGuiApplication::palette().color(QPalette::Base));
-    qdControlFunctions.SetControlEnabled(nullptr, true);  // ignored
+    qdControlFunctions.SetControlEnabled(nullptr, true); // ignored
     box.setText(QStringLiteral("6969"));
     qdControlFunctions.SelectAllText(&box);
     EXPECT_EQ(box.selectedText(), QStringLiteral("6969"));

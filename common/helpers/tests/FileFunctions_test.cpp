@@ -72,9 +72,9 @@ TEST(FileFacts, SecondFileTimeIsTheModificationTime)
     const QString file = dir.filePath(QStringLiteral("UPDATES.RTF"));
     QFile(file).open(QIODevice::WriteOnly);
     struct timespec times[2];
-    times[0].tv_sec = 1000000000;  // access
+    times[0].tv_sec = 1000000000; // access
     times[0].tv_nsec = 0;
-    times[1].tv_sec = 1700000000;  // modification
+    times[1].tv_sec = 1700000000; // modification
     times[1].tv_nsec = 0;
     ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
     FileTimes ft;
@@ -91,14 +91,16 @@ TEST(FileFacts, CopiesAndReadsText)
     {
         QFile f(source);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Serial]\r\nName=Caf\xE9\r\n");  // Windows-1252
+        f.write("[Serial]\r\nName=Caf\xE9\r\n"); // Windows-1252
     }
     const QString folder = dir.filePath(QStringLiteral("profile"));
     ASSERT_TRUE(qdFileFunctions.CreateFolder(folder));
     EXPECT_TRUE(qdFileFunctions.CopyFileToFolder(source, folder, QStringLiteral("Copying Serial Profiles"), 256));
     EXPECT_EQ(qdFileFunctions.ReadFileText(folder + QStringLiteral("/Studio.ns3")),
               QStringLiteral("[Serial]\r\nName=Caf\u00E9\r\n"));
-    EXPECT_EQ(qdFileFunctions.CopyFileWithProgress(dir.filePath(QStringLiteral("missing")), folder + QStringLiteral("/x")), -1);
+    EXPECT_EQ(
+        qdFileFunctions.CopyFileWithProgress(dir.filePath(QStringLiteral("missing")), folder + QStringLiteral("/x")),
+        -1);
 }
 
 TEST(SpecialFolders, LieBelowTheRoot)

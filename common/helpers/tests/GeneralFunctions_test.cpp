@@ -61,8 +61,10 @@ TEST(ExtractToken, TakesTheTextUpToTheDelimiter)
         {"second word", QStringLiteral("LOG GO now"), 5, QStringLiteral(" "), true, true, QStringLiteral("GO"), 7},
         {"last word runs to the end", QStringLiteral("LOG GO now"), 8, QStringLiteral(" "), true, true,
          QStringLiteral("now"), 0},
-        {"repeated blanks count as one", QStringLiteral("A  B"), 1, QStringLiteral(" "), true, true, QStringLiteral("A"), 3},
-        {"repeated blanks kept apart", QStringLiteral("A  B"), 1, QStringLiteral(" "), true, false, QStringLiteral("A"), 2},
+        {"repeated blanks count as one", QStringLiteral("A  B"), 1, QStringLiteral(" "), true, true,
+         QStringLiteral("A"), 3},
+        {"repeated blanks kept apart", QStringLiteral("A  B"), 1, QStringLiteral(" "), true, false, QStringLiteral("A"),
+         2},
         {"delimiter without regard to case", QStringLiteral("oneXtwo"), 1, QStringLiteral("x"), true, true,
          QStringLiteral("one"), 4},
         {"delimiter with case", QStringLiteral("oneXtwo"), 1, QStringLiteral("x"), false, false,
@@ -119,7 +121,8 @@ TEST(PadsAndClamps, Table)
 
 TEST(NewGUID, UpperCaseInBracesAndUnique)
 {
-    static const QRegularExpression form(QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\{[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}\\}$"));
     QSet<QString> seen;
     for (int i = 0; i < 100; ++i) {
         const QString guid = qdGeneralFunctions.NewGUID(true);
@@ -135,8 +138,8 @@ TEST(TimeTextToSeconds, ReadsColonSeparatedFields)
     {
         const char* text;
         double seconds;
-    } cases[] = {{"12:34:56", 45296}, {"00003:25", 205}, {"3:25", 205}, {"45", 45},
-                 {"1:00:00.5", 3600.5}, {"junk", 0}, {"", 0}, {"-0:10", -10}};
+    } cases[] = {{"12:34:56", 45296},   {"00003:25", 205}, {"3:25", 205}, {"45", 45},
+                 {"1:00:00.5", 3600.5}, {"junk", 0},       {"", 0},       {"-0:10", -10}};
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(qdGeneralFunctions.TimeTextToSeconds(QString::fromUtf8(c.text), 2), c.seconds) << c.text;
 }

@@ -11,16 +11,15 @@
 
 namespace {
 
-const char* const kFixture =
-    "; settings of the studio\n"
-    "[General]\n"
-    "Name = Studio One  \n"
-    "GUID={ABC}\n"
-    "Command=a=b\n"
-    "\n"
-    "[Network]\n"
-    "# the listening port\n"
-    "Port=6931\n";
+const char* const kFixture = "; settings of the studio\n"
+                             "[General]\n"
+                             "Name = Studio One  \n"
+                             "GUID={ABC}\n"
+                             "Command=a=b\n"
+                             "\n"
+                             "[Network]\n"
+                             "# the listening port\n"
+                             "Port=6931\n";
 
 class IniFileTest : public ::testing::Test
 {
@@ -101,8 +100,7 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLine)
          [](const QString& f) { return IniFile::WriteString(f, "General", "Priority", "10.0.0.5"); },
          "; settings of the studio\n[General]\nName = Studio One  \nGUID={ABC}\nCommand=a=b\nPriority=10.0.0.5\n\n"
          "[Network]\n# the listening port\nPort=6931\n"},
-        {"new section is appended",
-         [](const QString& f) { return IniFile::WriteString(f, "Serial", "Mode", "2"); },
+        {"new section is appended", [](const QString& f) { return IniFile::WriteString(f, "Serial", "Mode", "2"); },
          "; settings of the studio\n[General]\nName = Studio One  \nGUID={ABC}\nCommand=a=b\n\n"
          "[Network]\n# the listening port\nPort=6931\n\n[Serial]\nMode=2\n"},
         {"delete a key", [](const QString& f) { return IniFile::DeleteKey(f, "general", "GUID"); },
@@ -115,8 +113,8 @@ TEST_F(IniFileTest, WritesKeepEveryOtherLine)
          "; settings of the studio\n[General]\nName = Studio One  \nGUID={ABC}\nCommand=a=b\n\n"},
         {"a value with a line break is refused",
          [](const QString& f) { return !IniFile::WriteString(f, "General", "Name", "a\n[Evil]\nx=1"); }, kFixture},
-        {"a key with '=' is refused",
-         [](const QString& f) { return !IniFile::WriteString(f, "General", "a=b", "1"); }, kFixture},
+        {"a key with '=' is refused", [](const QString& f) { return !IniFile::WriteString(f, "General", "a=b", "1"); },
+         kFixture},
     };
     for (const WriteCase& c : cases) {
         Write(kFixture);

@@ -19,7 +19,8 @@ TEST(Prompter, InstalledPrompterAnswersAndRecords)
     EXPECT_FALSE(Prompter::Current().AskYesNo(QStringLiteral("Again?"), QStringLiteral("Title")));
     local.QueueInput(true, QStringLiteral("6969"));
     QString text;
-    EXPECT_TRUE(Prompter::Current().InputText(QStringLiteral("Port"), QStringLiteral("T"), QString(), 5, QChar(), &text));
+    EXPECT_TRUE(
+        Prompter::Current().InputText(QStringLiteral("Port"), QStringLiteral("T"), QString(), 5, QChar(), &text));
     EXPECT_EQ(text, QStringLiteral("6969"));
     EXPECT_EQ(local.ShownItems().size(), 3);
     EXPECT_EQ(local.MessageTexts(), QStringList({QStringLiteral("Run?"), QStringLiteral("Again?")}));
@@ -41,8 +42,8 @@ TEST(DefaultPrompter, OffTheGuiThreadItLogsAndAnswersUnattended)
                                     Prompter::Buttons::YesNo);
         ok = prompter.MessageBox(QStringLiteral("Done"), QStringLiteral("T"), Prompter::Icon::Information,
                                  Prompter::Buttons::Ok);
-        confirmed = prompter.InputText(QStringLiteral("Name?"), QStringLiteral("T"), QStringLiteral("x"), 0, QChar(),
-                                       &text);
+        confirmed =
+            prompter.InputText(QStringLiteral("Name?"), QStringLiteral("T"), QStringLiteral("x"), 0, QChar(), &text);
     });
     worker.join();
     qdGeneralFunctions.ClearLogSink(&sinkOwner);

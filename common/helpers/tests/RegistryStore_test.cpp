@@ -17,17 +17,20 @@ TEST(RegistryStore, ValuesReadBackWhateverTheCaseOfKeyAndName)
     RegistryStore store;
     ASSERT_TRUE(store.WriteString(RegistryHive::Machine, QStringLiteral("SOFTWARE\\Quendra"),
                                   QStringLiteral("DebugPath"), QStringLiteral("/var/log/q")));
-    ASSERT_TRUE(store.WriteLong(RegistryHive::Machine, QStringLiteral("SOFTWARE\\Quendra"), QStringLiteral("DebugMode"),
-                                -1));
+    ASSERT_TRUE(
+        store.WriteLong(RegistryHive::Machine, QStringLiteral("SOFTWARE\\Quendra"), QStringLiteral("DebugMode"), -1));
     EXPECT_EQ(store.ReadString(RegistryHive::Machine, QStringLiteral("software\\QUENDRA"), QStringLiteral("debugpath")),
               QStringLiteral("/var/log/q"));
-    EXPECT_EQ(store.ReadLong(RegistryHive::Machine, QStringLiteral("\\Software\\Quendra\\"), QStringLiteral("DEBUGMODE")),
-              -1);
+    EXPECT_EQ(
+        store.ReadLong(RegistryHive::Machine, QStringLiteral("\\Software\\Quendra\\"), QStringLiteral("DEBUGMODE")),
+        -1);
     // The key is a folder of the machine hive below the root.
-    EXPECT_TRUE(QFileInfo(QuendraPaths::RegistryFolder() + QStringLiteral("/machine/SOFTWARE/Quendra/.values")).isFile());
+    EXPECT_TRUE(
+        QFileInfo(QuendraPaths::RegistryFolder() + QStringLiteral("/machine/SOFTWARE/Quendra/.values")).isFile());
     // Only one folder for the key, however it was spelled.
-    EXPECT_EQ(QDir(QuendraPaths::RegistryFolder() + QStringLiteral("/machine")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("SOFTWARE")});
+    EXPECT_EQ(
+        QDir(QuendraPaths::RegistryFolder() + QStringLiteral("/machine")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+        QStringList{QStringLiteral("SOFTWARE")});
 }
 
 TEST(RegistryStore, HivesAreSeparate)
@@ -36,8 +39,8 @@ TEST(RegistryStore, HivesAreSeparate)
     ASSERT_TRUE(store.WriteString(RegistryHive::User, QStringLiteral("Software\\Hives"), QStringLiteral("V"),
                                   QStringLiteral("user")));
     EXPECT_FALSE(store.ReadString(RegistryHive::Machine, QStringLiteral("Software\\Hives"), QStringLiteral("V")));
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkCurrentUser, QStringLiteral("Software\\Hives"), QStringLiteral("V"),
-                                                     QStringLiteral("d")),
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkCurrentUser, QStringLiteral("Software\\Hives"),
+                                                     QStringLiteral("V"), QStringLiteral("d")),
               QStringLiteral("user"));
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, QStringLiteral("Software\\Hives"),
                                                      QStringLiteral("V"), QStringLiteral("d")),
@@ -51,7 +54,8 @@ TEST(RegistryStore, AwkwardTextsReadBackUnchanged)
     int i = 0;
     for (const QString& text : texts) {
         const QString name = QStringLiteral("Value %1\twith tab").arg(i++);
-        ASSERT_TRUE(qdSettingsFunctions.WriteRegistryString(hkLocalMachine, QStringLiteral("Software\\Texts"), name, text));
+        ASSERT_TRUE(
+            qdSettingsFunctions.WriteRegistryString(hkLocalMachine, QStringLiteral("Software\\Texts"), name, text));
         EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(hkLocalMachine, QStringLiteral("Software\\Texts"), name,
                                                          QStringLiteral("<missing>")),
                   text);
@@ -61,15 +65,16 @@ TEST(RegistryStore, AwkwardTextsReadBackUnchanged)
 struct LongCase
 {
     const char* name;
-    const char* stored;     // nullptr: nothing stored
-    int32_t expected;       // with default 77
+    const char* stored; // nullptr: nothing stored
+    int32_t expected;   // with default 77
 };
 
 TEST(RegistryStore, NumbersAndDefaults)
 {
     const LongCase cases[] = {
-        {"missing value", nullptr, 77},          {"number", "42", 42},        {"negative", "-5", -5},
-        {"leading digits of a text", "12abc", 12}, {"no number", "abc", 77}, {"out of range", "99999999999", 77},
+        {"missing value", nullptr, 77}, {"number", "42", 42},
+        {"negative", "-5", -5},         {"leading digits of a text", "12abc", 12},
+        {"no number", "abc", 77},       {"out of range", "99999999999", 77},
     };
     for (const LongCase& c : cases) {
         const QString key = QStringLiteral("Software\\Numbers\\") + QString::fromUtf8(c.name);
@@ -92,12 +97,16 @@ TEST(RegistryStore, DeleteKeyRemovesEverythingBelow)
     ASSERT_TRUE(qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, profile + QStringLiteral("\\Card1"),
                                                       QStringLiteral("Type"), 3));
     ASSERT_TRUE(qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, profile, QStringLiteral("Cards"), 1));
-    ASSERT_TRUE(qdSettingsFunctions.WriteRegistryLong(hkLocalMachine, QStringLiteral("SOFTWARE\\Quendra\\Hardware\\Profiles\\Other"),
-                                                      QStringLiteral("Cards"), 2));
-    ASSERT_TRUE(qdSettingsFunctions.DeleteRegistryKey(hkLocalMachine, QStringLiteral("software\\quendra\\hardware\\profiles\\STUDIO")));
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, profile + QStringLiteral("\\Card1"), QStringLiteral("Type"), -9), -9);
+    ASSERT_TRUE(qdSettingsFunctions.WriteRegistryLong(
+        hkLocalMachine, QStringLiteral("SOFTWARE\\Quendra\\Hardware\\Profiles\\Other"), QStringLiteral("Cards"), 2));
+    ASSERT_TRUE(qdSettingsFunctions.DeleteRegistryKey(hkLocalMachine,
+                                                      QStringLiteral("software\\quendra\\hardware\\profiles\\STUDIO")));
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, profile + QStringLiteral("\\Card1"),
+                                                   QStringLiteral("Type"), -9),
+              -9);
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, profile, QStringLiteral("Cards"), -9), -9);
-    EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine, QStringLiteral("SOFTWARE\\Quendra\\Hardware\\Profiles\\Other"),
+    EXPECT_EQ(qdSettingsFunctions.ReadRegistryLong(hkLocalMachine,
+                                                   QStringLiteral("SOFTWARE\\Quendra\\Hardware\\Profiles\\Other"),
                                                    QStringLiteral("Cards"), -9),
               2);
     // Deleting a missing key is no failure; the whole hive is never deleted.
@@ -109,8 +118,8 @@ TEST(RegistryStore, KeyNamesThatWouldLeaveTheHiveAreRefused)
 {
     RegistryStore store;
     for (const char* key : {"Software\\..\\..\\escape", "Software\\a/b", "Software\\.", "Software\\x\x01y"}) {
-        EXPECT_FALSE(store.WriteString(RegistryHive::User, QString::fromUtf8(key), QStringLiteral("V"),
-                                       QStringLiteral("1")))
+        EXPECT_FALSE(
+            store.WriteString(RegistryHive::User, QString::fromUtf8(key), QStringLiteral("V"), QStringLiteral("1")))
             << key;
         EXPECT_FALSE(store.ReadString(RegistryHive::User, QString::fromUtf8(key), QStringLiteral("V"))) << key;
     }
@@ -130,7 +139,8 @@ TEST(RegistryStore, ListsSubKeysAndValueNames)
     EXPECT_EQ(store.ValueNames(RegistryHive::User, QStringLiteral("Software\\List")),
               QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
     ASSERT_TRUE(store.DeleteValue(RegistryHive::User, QStringLiteral("Software\\List"), QStringLiteral("FIRST")));
-    EXPECT_EQ(store.ValueNames(RegistryHive::User, QStringLiteral("Software\\List")), QStringList{QStringLiteral("Second")});
+    EXPECT_EQ(store.ValueNames(RegistryHive::User, QStringLiteral("Software\\List")),
+              QStringList{QStringLiteral("Second")});
 }
 
 TEST(RegistryStore, WritersOnSeveralThreadsLoseNoValue)

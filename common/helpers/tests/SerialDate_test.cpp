@@ -28,10 +28,11 @@ struct TextCase
 {
     const char* name;
     const char* input;
-    const char* written;  // what the text form gives after reading the input
+    const char* written; // what the text form gives after reading the input
 };
 
-class SerialDateTextRoundTrip : public ::testing::TestWithParam<TextCase> {};
+class SerialDateTextRoundTrip : public ::testing::TestWithParam<TextCase>
+{ };
 
 TEST_P(SerialDateTextRoundTrip, ReadsAndWritesBack)
 {
@@ -56,8 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"long fraction rounds", "2026-12-14T08:30:00.123456", "2026-12-14T08:30:00.12"},
                       TextCase{"blank instead of T", "2026-12-14 08:30:05", "2026-12-14T08:30:05"},
                       TextCase{"date alone", "2026-12-14", "2026-12-14T00:00:00"},
-                      TextCase{"fraction rounding into next day", "2026-12-14T23:59:59.999",
-                               "2026-12-15T00:00:00"},
+                      TextCase{"fraction rounding into next day", "2026-12-14T23:59:59.999", "2026-12-15T00:00:00"},
                       TextCase{"leap day", "2024-02-29T06:00:00", "2024-02-29T06:00:00"}),
     [](const auto& info) {
         std::string s = info.param.name;
@@ -99,7 +99,8 @@ struct AddCase
     const char* time;
 };
 
-class SerialDateAddSeconds : public ::testing::TestWithParam<AddCase> {};
+class SerialDateAddSeconds : public ::testing::TestWithParam<AddCase>
+{ };
 
 TEST_P(SerialDateAddSeconds, CarriesTheDay)
 {
@@ -156,9 +157,9 @@ struct TimeTextCase
 TEST(SerialDateText, SecondsToTimeTextFormats)
 {
     const TimeTextCase cases[] = {
-        {0, 2, "00:00:00"},          {45296.78, 2, "12:34:56.78"}, {86399.996, 2, "00:00:00"},
-        {3725.5, 1, "1:02:05.50"},   {65.25, 1, "01:05.25"},       {-2.5, 1, "-00:02.50"},
-        {0.004, 1, "00:00.00"},      {3725.4, 0, "01:02:05"},      {45296.78, 3, "12:34"},
+        {0, 2, "00:00:00"},        {45296.78, 2, "12:34:56.78"}, {86399.996, 2, "00:00:00"},
+        {3725.5, 1, "1:02:05.50"}, {65.25, 1, "01:05.25"},       {-2.5, 1, "-00:02.50"},
+        {0.004, 1, "00:00.00"},    {3725.4, 0, "01:02:05"},      {45296.78, 3, "12:34"},
     };
     for (const TimeTextCase& c : cases)
         EXPECT_EQ(qdDateFunctions.SecondsToTimeText(c.seconds, c.format), QString::fromUtf8(c.text))
@@ -217,9 +218,9 @@ TEST(SyncClock, SetsTheNearestMinutePlusOffsetOnlyThroughTheSetter)
     int calls = 0;
     qdDateFunctions.SetClockSetter([&calls](const struct timespec& ts) {
         ++calls;
-        EXPECT_EQ(ts.tv_sec % 60, 7);  // a whole minute plus the offset
+        EXPECT_EQ(ts.tv_sec % 60, 7); // a whole minute plus the offset
         EXPECT_EQ(ts.tv_nsec, 0);
-        return false;  // not permitted
+        return false; // not permitted
     });
     EXPECT_FALSE(qdDateFunctions.SyncClock(7));
     qdDateFunctions.SetClockSetter([](const struct timespec&) { return true; });

@@ -28,14 +28,14 @@ public:
 
     // Starts /usr/bin/python3 <script> <port> <arguments...> (no shell) and
     // waits up to lTimeoutMs for the port to accept a connection.
-    bool Start(const QString &strScript, const QStringList &lstArguments, int lTimeoutMs = 10000)
+    bool Start(const QString& strScript, const QStringList& lstArguments, int lTimeoutMs = 10000)
     {
         m_port = FreePort();
         if (m_port == 0)
             return false;
         m_process.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_process.setArguments(QStringList{FixtureFolder() + QLatin1Char('/') + strScript, QString::number(m_port)}
-                               + lstArguments);
+        m_process.setArguments(QStringList{FixtureFolder() + QLatin1Char('/') + strScript, QString::number(m_port)} +
+                               lstArguments);
         m_process.setStandardOutputFile(QProcess::nullDevice());
         m_process.setStandardErrorFile(QProcess::nullDevice());
         m_process.start();

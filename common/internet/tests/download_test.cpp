@@ -23,25 +23,25 @@ protected:
             << "the HTTP fixture server did not start";
     }
 
-    QString Url(const QString &strPath) const
+    QString Url(const QString& strPath) const
     {
         return QStringLiteral("http://127.0.0.1:") + QString::number(m_server.Port()) + strPath;
     }
 
-    void Serve(const QString &strName, const QByteArray &baContent)
+    void Serve(const QString& strName, const QByteArray& baContent)
     {
         QFile file(m_served.filePath(strName));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(baContent);
     }
 
-    QByteArray LocalContent(const QString &strName) const
+    QByteArray LocalContent(const QString& strName) const
     {
         QFile file(m_local.filePath(strName));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    void PutLocal(const QString &strName, const QByteArray &baContent)
+    void PutLocal(const QString& strName, const QByteArray& baContent)
     {
         QFile file(m_local.filePath(strName));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -50,7 +50,7 @@ protected:
 
     QStringList LocalFiles() const { return QDir(m_local.path()).entryList(QDir::Files, QDir::Name); }
 
-    int32_t Download(const QString &strUrl, const QString &strName, bool bDoEvents = false)
+    int32_t Download(const QString& strUrl, const QString& strName, bool bDoEvents = false)
     {
         return m_inet.DownloadFile(strUrl, m_local.filePath(strName), 0, QString(), QString(), nullptr, nullptr,
                                    bDoEvents);
@@ -77,15 +77,15 @@ TEST_F(InternetDownload, FetchesTheWholeResource)
     Serve(QStringLiteral("empty.txt"), QByteArray());
     EXPECT_EQ(Download(Url(QStringLiteral("/files/empty.txt")), QStringLiteral("empty.txt")), 0);
     EXPECT_EQ(LocalContent(QStringLiteral("empty.txt")), QByteArray());
-    EXPECT_EQ(LocalFiles(), (QStringList{QStringLiteral("again.txt"), QStringLiteral("copy.txt"),
-                                         QStringLiteral("empty.txt")}));
+    EXPECT_EQ(LocalFiles(),
+              (QStringList{QStringLiteral("again.txt"), QStringLiteral("copy.txt"), QStringLiteral("empty.txt")}));
 }
 
 TEST_F(InternetDownload, FailuresKeepTheEarlierLocalFile)
 {
     struct Case
     {
-        const char *name;
+        const char* name;
         QString url;
         int32_t expected;
     };
@@ -98,7 +98,7 @@ TEST_F(InternetDownload, FailuresKeepTheEarlierLocalFile)
         {"nothing listening", strClosed + QStringLiteral("/files/x"), 4},
         {"scheme that is not served", QStringLiteral("file:///etc/hostname"), 4},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         PutLocal(QStringLiteral("keep.txt"), "good copy");
         EXPECT_EQ(Download(c.url, QStringLiteral("keep.txt")), c.expected) << c.name;
         EXPECT_EQ(LocalContent(QStringLiteral("keep.txt")), QByteArray("good copy")) << c.name;
@@ -118,7 +118,8 @@ TEST_F(InternetDownload, PeriodicDoeventsHandlesPendingEventsDuringTheTransfer)
     for (bool bDoEvents : {false, true}) {
         bool bRan = false;
         QObject context;
-        QMetaObject::invokeMethod(&context, [&] { bRan = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &context, [&] { bRan = true; }, Qt::QueuedConnection);
         EXPECT_EQ(Download(Url(QStringLiteral("/files/big.bin")), QStringLiteral("big.bin"), bDoEvents), 0);
         EXPECT_EQ(bRan, bDoEvents);
         QCoreApplication::processEvents();
@@ -143,7 +144,7 @@ TEST_F(InternetDownload, NeverLogsTheUserInfoOfTheUrl)
         QStringLiteral("http://quser7:Pw-9xq!@@") + strHostPort + QStringLiteral("/files/a.txt"),
         QStringLiteral("http://quser7:Pw-9xq!@") + QStringLiteral("127.0.0.1:notaport/files/a.txt"),
     };
-    for (const QString &strForm : astrOtherForms)
+    for (const QString& strForm : astrOtherForms)
         Download(strForm, QStringLiteral("c.txt"));
     const QString strLog = log.Text();
     EXPECT_TRUE(strLog.contains(QStringLiteral("Start DownloadFile")));

@@ -39,7 +39,7 @@ protected:
 
     QString Host() const { return QStringLiteral("127.0.0.1:") + QString::number(m_server.Port()); }
 
-    QString LocalFile(const QString &strName, const QByteArray &baContent)
+    QString LocalFile(const QString& strName, const QByteArray& baContent)
     {
         const QString strPath = m_local.filePath(strName);
         QFile file(strPath);
@@ -48,22 +48,22 @@ protected:
         return strPath;
     }
 
-    QString ServerPath(const QString &strRelative) const { return m_serverRoot.filePath(strRelative); }
+    QString ServerPath(const QString& strRelative) const { return m_serverRoot.filePath(strRelative); }
 
-    QByteArray ServerContent(const QString &strRelative) const
+    QByteArray ServerContent(const QString& strRelative) const
     {
         QFile file(ServerPath(strRelative));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    void PutOnServer(const QString &strRelative, const QByteArray &baContent)
+    void PutOnServer(const QString& strRelative, const QByteArray& baContent)
     {
         QFile file(ServerPath(strRelative));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(baContent);
     }
 
-    QStringList ServerFolder(const QString &strRelative) const
+    QStringList ServerFolder(const QString& strRelative) const
     {
         return QDir(ServerPath(strRelative)).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
     }
@@ -79,7 +79,7 @@ TEST_F(InternetFtpUpload, SendsTheFileInChunksWithProgress)
     const QByteArray baData = Pattern(5000);
     const QString strFile = LocalFile(QStringLiteral("spot.wav"), baData);
     std::vector<int> progress;
-    QObject::connect(&m_inet, &cWinINET::UploadProgress, [&](bool &, int16_t p) { progress.push_back(p); });
+    QObject::connect(&m_inet, &cWinINET::UploadProgress, [&](bool&, int16_t p) { progress.push_back(p); });
 
     for (bool bPassive : {true, false}) {
         SCOPED_TRACE(bPassive ? "passive" : "active");
@@ -100,7 +100,7 @@ TEST_F(InternetFtpUpload, TemporaryNameReplacesTheFinalFileOnlyAtTheEnd)
     const QString strFile = LocalFile(QStringLiteral("now.txt"), baData);
     QStringList lstDuringUpload;
     QByteArray baFinalDuringUpload;
-    QObject::connect(&m_inet, &cWinINET::UploadProgress, [&](bool &, int16_t) {
+    QObject::connect(&m_inet, &cWinINET::UploadProgress, [&](bool&, int16_t) {
         lstDuringUpload = ServerFolder(QStringLiteral("music"));
         baFinalDuringUpload = ServerContent(QStringLiteral("music/now.txt"));
     });
@@ -122,9 +122,9 @@ TEST_F(InternetFtpUpload, TemporaryNameWithoutFolderAndWithoutEarlierFile)
 {
     const QByteArray baData = Pattern(10);
     const QString strFile = LocalFile(QStringLiteral("top.txt"), baData);
-    EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/top.txt"), kUser, kPassword, nullptr, nullptr, true,
-                                true),
-              0);
+    EXPECT_EQ(
+        m_inet.UploadFile(strFile, Host() + QStringLiteral("/top.txt"), kUser, kPassword, nullptr, nullptr, true, true),
+        0);
     EXPECT_EQ(ServerContent(QStringLiteral("top.txt")), baData);
     EXPECT_EQ(ServerFolder(QString()), QStringList{QStringLiteral("top.txt")});
 }
@@ -134,7 +134,7 @@ TEST_F(InternetFtpUpload, CancelAfterFirstChunkRemovesThePartialFile)
     PutOnServer(QStringLiteral("music/keep.txt"), "previous");
     const QString strFile = LocalFile(QStringLiteral("big.bin"), Pattern(20000));
     int lCalls = 0;
-    QObject::connect(&m_inet, &cWinINET::UploadProgress, [&](bool &bCancel, int16_t) {
+    QObject::connect(&m_inet, &cWinINET::UploadProgress, [&](bool& bCancel, int16_t) {
         ++lCalls;
         bCancel = true;
     });
@@ -145,8 +145,8 @@ TEST_F(InternetFtpUpload, CancelAfterFirstChunkRemovesThePartialFile)
               5);
     EXPECT_EQ(lCalls, 1);
     // Under a temporary name: that is deleted and the earlier final file stays.
-    EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/music/keep.txt"), kUser, kPassword, nullptr,
-                                nullptr, true, true),
+    EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/music/keep.txt"), kUser, kPassword, nullptr, nullptr,
+                                true, true),
               5);
     EXPECT_EQ(ServerFolder(QStringLiteral("music")), QStringList{QStringLiteral("keep.txt")});
     EXPECT_EQ(ServerContent(QStringLiteral("music/keep.txt")), QByteArray("previous"));
@@ -157,7 +157,7 @@ TEST_F(InternetFtpUpload, MissingOrEmptySourceLeavesTheServerAlone)
     PutOnServer(QStringLiteral("music/item.txt"), "current");
     const QString strEmpty = LocalFile(QStringLiteral("empty.txt"), QByteArray());
     const QString strMissing = m_local.filePath(QStringLiteral("missing.txt"));
-    for (const QString &strSource : {strEmpty, strMissing}) {
+    for (const QString& strSource : {strEmpty, strMissing}) {
         for (bool bTemp : {false, true}) {
             SCOPED_TRACE(strSource.toStdString() + (bTemp ? " temp" : " direct"));
             EXPECT_EQ(m_inet.UploadFile(strSource, Host() + QStringLiteral("/music/item.txt"), kUser, kPassword,
@@ -175,7 +175,7 @@ TEST_F(InternetFtpUpload, ConnectionFailuresGiveTwo)
     const QString strClosed = QStringLiteral("127.0.0.1:") + QString::number(LoopbackServer::FreePort());
     struct Case
     {
-        const char *name;
+        const char* name;
         QString destination;
         QString password;
     };
@@ -184,7 +184,7 @@ TEST_F(InternetFtpUpload, ConnectionFailuresGiveTwo)
         {"nothing listening", strClosed + QStringLiteral("/a.txt"), kPassword},
         {"port not a number", QStringLiteral("127.0.0.1:x21/a.txt"), kPassword},
     };
-    for (const Case &c : cases)
+    for (const Case& c : cases)
         EXPECT_EQ(m_inet.UploadFile(strFile, c.destination, kUser, c.password, nullptr, nullptr, false, true), 2)
             << c.name;
     EXPECT_TRUE(ServerFolder(QString()).isEmpty());
@@ -248,7 +248,8 @@ TEST_F(InternetFtpUpload, CallerHandlesStayOpenAndTakeTheRemotePath)
               0);
     EXPECT_TRUE(connection.IsOpen());
     EXPECT_TRUE(connection.FileExists(QStringLiteral("music/two.txt")));
-    EXPECT_EQ(ServerFolder(QStringLiteral("music")), (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
+    EXPECT_EQ(ServerFolder(QStringLiteral("music")),
+              (QStringList{QStringLiteral("one.txt"), QStringLiteral("two.txt")}));
 }
 
 TEST_F(InternetFtpUpload, LeavesNoLocalTemporaryFiles)
@@ -259,12 +260,12 @@ TEST_F(InternetFtpUpload, LeavesNoLocalTemporaryFiles)
     const QByteArray baOldTemp = qgetenv("TMPDIR");
     qputenv("TMPDIR", QFile::encodeName(temp.path()));
     const QString strFile = LocalFile(QStringLiteral("x.txt"), "abc");
-    EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/x.txt"), kUser, kPassword, nullptr, nullptr, true,
-                                true),
-              0);
-    EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/noext"), kUser, kPassword, nullptr, nullptr, true,
-                                true),
-              0);
+    EXPECT_EQ(
+        m_inet.UploadFile(strFile, Host() + QStringLiteral("/x.txt"), kUser, kPassword, nullptr, nullptr, true, true),
+        0);
+    EXPECT_EQ(
+        m_inet.UploadFile(strFile, Host() + QStringLiteral("/noext"), kUser, kPassword, nullptr, nullptr, true, true),
+        0);
     if (baOldTemp.isNull())
         qunsetenv("TMPDIR");
     else
@@ -280,12 +281,12 @@ TEST_F(InternetFtpUpload, NeverLogsUserNamesOrPasswords)
     EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/a.txt"), kUser, QStringLiteral("Wr0ngPw"), nullptr,
                                 nullptr, false, true),
               2);
-    EXPECT_EQ(m_inet.UploadFile(strFile, Host() + QStringLiteral("/a.txt"), kUser, kPassword, nullptr, nullptr, true,
-                                true),
-              0);
+    EXPECT_EQ(
+        m_inet.UploadFile(strFile, Host() + QStringLiteral("/a.txt"), kUser, kPassword, nullptr, nullptr, true, true),
+        0);
     const QString strLog = log.Text();
     EXPECT_TRUE(strLog.contains(QStringLiteral("Start UploadFile")));
-    for (const QString &strSecret : {kUser, kPassword, QStringLiteral("Wr0ngPw")})
+    for (const QString& strSecret : {kUser, kPassword, QStringLiteral("Wr0ngPw")})
         EXPECT_FALSE(strLog.contains(strSecret)) << strSecret.toStdString();
 }
 

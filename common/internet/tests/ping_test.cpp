@@ -28,7 +28,7 @@ TEST(InternetPing, NamesThatDoNotResolveAreNotPinged)
         QStringLiteral("no such host"),
         QStringLiteral("quendra-test-host.invalid"),
     };
-    for (const QString &strName : names) {
+    for (const QString& strName : names) {
         const int32_t lResult = inet.PingComputer(strName);
         EXPECT_TRUE(lResult == -255 || lResult == -1) << strName.left(40).toStdString() << " gave " << lResult;
     }

@@ -7,7 +7,7 @@ namespace {
 
 struct TextCase
 {
-    const char *name;
+    const char* name;
     QString input;
     QString expected;
 };
@@ -34,7 +34,7 @@ TEST_F(InternetUrlCodecs, Decode2)
         {"no escapes", QStringLiteral("plain"), QStringLiteral("plain")},
         {"empty", QString(), QString()},
     };
-    for (const TextCase &c : cases)
+    for (const TextCase& c : cases)
         EXPECT_EQ(inet.URLDecode2(c.input), c.expected) << c.name;
 }
 
@@ -50,7 +50,7 @@ TEST_F(InternetUrlCodecs, Encode2)
         {"no ANSI code gives a question mark", QStringLiteral("\u4e2d"), QStringLiteral("%3F")},
         {"empty", QString(), QString()},
     };
-    for (const TextCase &c : cases)
+    for (const TextCase& c : cases)
         EXPECT_EQ(inet.URLEncode2(c.input).value_or(QStringLiteral("<refused>")), c.expected) << c.name;
 }
 
@@ -108,7 +108,7 @@ TEST(InternetResultText, Table)
         {6, QString()},
         {-1, QString()},
     };
-    for (const auto &[code, text] : cases)
+    for (const auto& [code, text] : cases)
         EXPECT_EQ(cWinINET::GetUploadResultDescription(code), text) << code;
 }
 

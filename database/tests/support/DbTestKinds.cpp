@@ -86,13 +86,14 @@ bool DbPlace::MakeEmpty(const QString& strName) const
         sqlite3* db = nullptr;
         const QByteArray baPath = QFile::encodeName(Target(strName) + QStringLiteral(".qdb"));
         bool bOk = sqlite3_open_v2(baPath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
-                       SQLITE_OK &&
-                   sqlite3_exec(db, ("PRAGMA application_id = " + std::to_string(int32_t(QdbFile::ApplicationId))).c_str(),
-                                nullptr, nullptr, nullptr) == SQLITE_OK;
+                SQLITE_OK &&
+            sqlite3_exec(db, ("PRAGMA application_id = " + std::to_string(int32_t(QdbFile::ApplicationId))).c_str(),
+                         nullptr, nullptr, nullptr) == SQLITE_OK;
         sqlite3_close_v2(db);
         return bOk;
     }
     QString strQuoted = Name(strName);
     strQuoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return m_pServer->Psql(QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE \"") + strQuoted + QLatin1Char('"'));
+    return m_pServer->Psql(QStringLiteral("postgres"),
+                           QStringLiteral("CREATE DATABASE \"") + strQuoted + QLatin1Char('"'));
 }

@@ -17,7 +17,11 @@ inline void PrintTo(const QString& s, std::ostream* os)
     *os << '"' << s.toStdString() << '"';
 }
 
-enum class DbKind { File, Server };
+enum class DbKind
+{
+    File,
+    Server
+};
 
 inline std::string DbKindName(const ::testing::TestParamInfo<DbKind>& info)
 {
@@ -59,11 +63,11 @@ private:
     PgTestServer* m_pServer = nullptr;
 };
 
-#define MAKE_DB_PLACE(var, kind)                                        \
-    QString strPlaceWhy_;                                               \
-    auto var = DbPlace::Make(kind, &strPlaceWhy_);                      \
-    if (!var) {                                                         \
-        if (strPlaceWhy_.startsWith(QLatin1String("SKIP")))            \
-            GTEST_SKIP() << strPlaceWhy_.toStdString();                 \
-        FAIL() << strPlaceWhy_.toStdString();                           \
+#define MAKE_DB_PLACE(var, kind)                                                                                       \
+    QString strPlaceWhy_;                                                                                              \
+    auto var = DbPlace::Make(kind, &strPlaceWhy_);                                                                     \
+    if (!var) {                                                                                                        \
+        if (strPlaceWhy_.startsWith(QLatin1String("SKIP")))                                                            \
+            GTEST_SKIP() << strPlaceWhy_.toStdString();                                                                \
+        FAIL() << strPlaceWhy_.toStdString();                                                                          \
     }

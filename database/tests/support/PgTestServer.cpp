@@ -14,8 +14,7 @@
 
 extern char** environ;
 
-namespace
-{
+namespace {
 const QString kBin = QStringLiteral("/usr/lib/postgresql/15/bin");
 constexpr int kCommandTimeoutMs = 60000;
 
@@ -38,7 +37,7 @@ QString ShellQuote(const QString& s)
     q.replace(QLatin1Char('\''), QLatin1String("'\\''"));
     return QLatin1Char('\'') + q + QLatin1Char('\'');
 }
-}
+} // namespace
 
 PgTestServer* PgTestServer::Instance(QString* pstrWhy)
 {
@@ -65,7 +64,8 @@ QStringList PgTestServer::AsServerUser(const QStringList& command) const
     // The server refuses to run as root: then it runs as its own user.
     if (::geteuid() == 0)
         return QStringList{QStringLiteral("runuser"), QStringLiteral("-u"), QStringLiteral("postgres"),
-                           QStringLiteral("--")} + command;
+                           QStringLiteral("--")} +
+            command;
     return command;
 }
 
@@ -99,7 +99,8 @@ bool PgTestServer::Start(QString* pstrWhy)
         return false;
     }
     m_strFolder = QString::fromLocal8Bit(szTemplate);
-    if (::geteuid() == 0 && !Run({QStringLiteral("chown"), QStringLiteral("postgres:"), m_strFolder}, kCommandTimeoutMs)) {
+    if (::geteuid() == 0 &&
+        !Run({QStringLiteral("chown"), QStringLiteral("postgres:"), m_strFolder}, kCommandTimeoutMs)) {
         *pstrWhy = QStringLiteral("the test server's folder cannot be given to the postgres user");
         return false;
     }
@@ -110,10 +111,9 @@ bool PgTestServer::Start(QString* pstrWhy)
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) == 0) {
         QStringList down;
-        for (const QString& strArg : AsServerUser({kBin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"),
-                                                   m_strFolder + QStringLiteral("/data"), QStringLiteral("-m"),
-                                                   QStringLiteral("immediate"), QStringLiteral("-w"),
-                                                   QStringLiteral("stop")}))
+        for (const QString& strArg : AsServerUser(
+                 {kBin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), m_strFolder + QStringLiteral("/data"),
+                  QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")}))
             down << ShellQuote(strArg);
         const QString strDown = down.join(QLatin1Char(' '));
         const QByteArray baScript =
@@ -154,7 +154,7 @@ bool PgTestServer::Start(QString* pstrWhy)
         return false;
     }
     const QString strOptions = QStringLiteral("-k ") + m_strFolder +
-                               QStringLiteral(" -c listen_addresses= -c fsync=off -c max_connections=40");
+        QStringLiteral(" -c listen_addresses= -c fsync=off -c max_connections=40");
     if (!Run(AsServerUser({kBin + QStringLiteral("/pg_ctl"), QStringLiteral("-D"), strData, QStringLiteral("-o"),
                            strOptions, QStringLiteral("-l"), m_strFolder + QStringLiteral("/server.log"),
                            QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"), QStringLiteral("start")}),
@@ -178,7 +178,7 @@ void PgTestServer::Stop()
     QDir(m_strFolder).removeRecursively();
     m_strFolder.clear();
     if (m_lWatchdogFd >= 0) {
-        ::close(m_lWatchdogFd);  // the watchdog finds nothing left to do
+        ::close(m_lWatchdogFd); // the watchdog finds nothing left to do
         m_lWatchdogFd = -1;
     }
 }

@@ -36,11 +36,11 @@ private:
 };
 
 // In a test: the server or GTEST_SKIP with the reason.
-#define REQUIRE_PG_SERVER(var)                                                  \
-    QString strPgWhy_;                                                          \
-    PgTestServer* var = PgTestServer::Instance(&strPgWhy_);                     \
-    if (!var) {                                                                 \
-        if (strPgWhy_.startsWith(QLatin1String("SKIP")))                       \
-            GTEST_SKIP() << strPgWhy_.toStdString();                            \
-        FAIL() << strPgWhy_.toStdString();                                      \
+#define REQUIRE_PG_SERVER(var)                                                                                         \
+    QString strPgWhy_;                                                                                                 \
+    PgTestServer* var = PgTestServer::Instance(&strPgWhy_);                                                            \
+    if (!var) {                                                                                                        \
+        if (strPgWhy_.startsWith(QLatin1String("SKIP")))                                                               \
+            GTEST_SKIP() << strPgWhy_.toStdString();                                                                   \
+        FAIL() << strPgWhy_.toStdString();                                                                             \
     }

@@ -28,7 +28,9 @@ public:
         Boxes.append({strText, strTitle, icon, buttons});
         if (!Answers.isEmpty())
             return Answers.takeFirst();
-        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo || buttons == Buttons::YesNoCancel ? Answer::No : Answer::Ok;
+        return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo || buttons == Buttons::YesNoCancel
+            ? Answer::No
+            : Answer::Ok;
     }
 
     bool InputText(const QString& strPrompt, const QString&, const QString&, int, QChar, QString* pstrResult,
@@ -52,8 +54,8 @@ public:
 
     QList<Box> Boxes;
     QStringList Prompts;
-    QList<Answer> Answers;     // answers to the next boxes, in order
-    QStringList TextAnswers;   // answers to the next text prompts
+    QList<Answer> Answers;   // answers to the next boxes, in order
+    QStringList TextAnswers; // answers to the next text prompts
 
 private:
     Prompter* m_pPrevious = nullptr;

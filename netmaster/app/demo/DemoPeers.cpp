@@ -16,15 +16,14 @@
 #include <QTimer>
 #include <QUuid>
 
-namespace
-{
+namespace {
 struct DemoSplit
 {
     const char* Address;
     const char* Names; // the split names it reports, comma-separated
-    int Groups;      // cart groups it holds
-    int PlayingGroup; // 0: none playing
-    bool SlaveMaster; // a slave network master with the named splits behind it
+    int Groups;        // cart groups it holds
+    int PlayingGroup;  // 0: none playing
+    bool SlaveMaster;  // a slave network master with the named splits behind it
 };
 
 const DemoSplit Splits[] = {
@@ -52,7 +51,10 @@ QString BreakList(const QString& strStart, const QString& strEnd, int lSeed)
     int i = 0;
     for (QDateTime dt = dtStart; dt <= dtEnd; dt = dt.addSecs(900), ++i) {
         const int lLongest = 90 + ((i * 37 + lSeed * 53) % 120);
-        items << QStringLiteral("%1|%2|%3").arg(dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"))).arg(lLongest - 20).arg(lLongest);
+        items << QStringLiteral("%1|%2|%3")
+                     .arg(dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")))
+                     .arg(lLongest - 20)
+                     .arg(lLongest);
     }
     return QStringLiteral("SET LOG BLSR,") + items.join(QLatin1Char(','));
 }
@@ -64,11 +66,13 @@ void StartSplit(const DemoSplit& split, int lSeed, quint16 port)
     auto* pBuffer = new QByteArray;
     QObject::connect(pSocket, &QTcpSocket::connected, pSocket, [pSocket, split]() {
         const QString strApp = split.SlaveMaster ? QStringLiteral("VelmarNetMaster3") : QStringLiteral("VelmarNet3");
-        SendLine(pSocket, QStringLiteral("+Connected AppName=") + strApp + QStringLiteral(" Version=3.6.0 GUID=") +
-                              QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
+        SendLine(pSocket,
+                 QStringLiteral("+Connected AppName=") + strApp + QStringLiteral(" Version=3.6.0 GUID=") +
+                     QUuid::createUuid().toString(QUuid::WithBraces).toUpper());
         if (split.SlaveMaster)
-            SendLine(pSocket, QStringLiteral("SET SPLITS COUNTALL,%1,0")
-                                  .arg(QString::fromLatin1(split.Names).split(QLatin1Char(',')).size()));
+            SendLine(pSocket,
+                     QStringLiteral("SET SPLITS COUNTALL,%1,0")
+                         .arg(QString::fromLatin1(split.Names).split(QLatin1Char(',')).size()));
         if (split.PlayingGroup > 0)
             SendLine(pSocket, QStringLiteral("SET CG STATUS,1,5,%1,0,0,0").arg(split.PlayingGroup));
     });

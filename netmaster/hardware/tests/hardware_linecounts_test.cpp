@@ -26,7 +26,7 @@ struct Counts
 
 struct AdvantechCase
 {
-    const char *name;
+    const char* name;
     int32_t reference;
     bool addDevice;
     SimDioDriver::Device device;
@@ -52,7 +52,7 @@ TEST_F(HardwareTest, AdvantechLineCounts)
         {"port configuration fails", 0, true, failing(Board(8, 0, 0, {0, 0, 1}), 2), false, {32, 16, 0, 16}},
         {"only the close fails: counts already found", 0, true, failing(Board(2, 8, 8), 3), false, {16, 8, 0, 8}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         dio = std::make_shared<SimDioDriver>();
         SetDioDriver(dio);
@@ -113,7 +113,7 @@ TEST_F(HardwareTest, AdvantechErrorTextStopsAtTheZeroAndHintsAt4122)
 
 struct OtherCardCase
 {
-    const char *name;
+    const char* name;
     int32_t type;
     bool addJoystick;
     SimJoystickDriver::Joystick joystick;
@@ -143,7 +143,7 @@ TEST_F(HardwareTest, SerialJoystickDisabledAndUnknownCardCounts)
         {"joystick claiming 500 buttons is held to 100 lines", hctJoystick, true, huge, true, {100, 96, 4, 0}},
         {"unknown type", 9, false, {}, false, {0, 0, 0, 0}},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         joystick = std::make_shared<SimJoystickDriver>();
         SetJoystickDriver(joystick);

@@ -11,7 +11,7 @@ namespace {
 class RecordingCallback : public IHardware3Callback
 {
 public:
-    void PreSetHardware(int16_t card, int16_t line, int32_t &value, bool &cancel) override
+    void PreSetHardware(int16_t card, int16_t line, int32_t& value, bool& cancel) override
     {
         Events << QStringLiteral("Pre %1-%2 %3 state=%4").arg(card).arg(line).arg(value).arg(StateOf(card, line));
         if (ReplaceWith >= 0)
@@ -54,13 +54,23 @@ protected:
 
 TEST_F(SetHardwareTest, GlobalNumbersNameCardAndLine)
 {
-    struct Row { int32_t number; bool result; QString process; };
-    const std::vector<Row> rows = {
-        {1, true, "Process 1-1"},     {100, true, "Process 1-100"}, {101, true, "Process 2-1"},
-        {250, true, "Process 3-50"},  {300, true, "Process 3-100"}, {0, false, {}},
-        {301, false, {}},             {-5, false, {}},
+    struct Row
+    {
+        int32_t number;
+        bool result;
+        QString process;
     };
-    for (const auto &row : rows) {
+    const std::vector<Row> rows = {
+        {1, true, "Process 1-1"},
+        {100, true, "Process 1-100"},
+        {101, true, "Process 2-1"},
+        {250, true, "Process 3-50"},
+        {300, true, "Process 3-100"},
+        {0, false, {}},
+        {301, false, {}},
+        {-5, false, {}},
+    };
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.number);
         callback.Events.clear();
         EXPECT_EQ(SetHardware(row.number, hlvOn), row.result);
@@ -80,14 +90,20 @@ TEST_F(SetHardwareTest, CallbacksComeInOrderAroundTheChange)
 TEST_F(SetHardwareTest, EffectOfEachValueOnTheLine)
 {
     SetHardwareClock([] { return int64_t(50'000); });
-    struct Row { const char *name; int32_t value; int16_t state, flash; int64_t pulseEnd; };
+    struct Row
+    {
+        const char* name;
+        int32_t value;
+        int16_t state, flash;
+        int64_t pulseEnd;
+    };
     const std::vector<Row> rows = {
         {"on", hlvOn, -1, 0, 0},
         {"flash", hlvFlash, -1, -1, 0},
         {"pulse", hlvPulse, -1, 0, 51'000},
         {"off", hlvOff, 0, 0, 0},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         gHWCards[1].Lines[7].Flash = kHardwareTrue;
         gHWCards[1].Lines[7].PulseEnd = 123;
@@ -141,7 +157,7 @@ TEST_F(SetHardwareTest, WorksWithoutACallback)
 TEST_F(SetHardwareTest, SetHardwareItemMatchesByActionDataAndDirection)
 {
     auto line = [](int card, int n, int32_t type, int32_t action, int32_t d1, int32_t d2 = 0) {
-        HWLine &l = gHWCards[card].Lines[n];
+        HWLine& l = gHWCards[card].Lines[n];
         l.Type = type;
         l.Action = action;
         l.ActionData[1] = d1;
@@ -154,7 +170,13 @@ TEST_F(SetHardwareTest, SetHardwareItemMatchesByActionDataAndDirection)
     line(3, 100, hltOutput, haNetGroupActive, 12);
     line(1, 4, hltOutput, haMiscOutput, 12);
 
-    struct Row { const char *name; int32_t d1; bool outputsOnly; QStringList set; };
+    struct Row
+    {
+        const char* name;
+        int32_t d1;
+        bool outputsOnly;
+        QStringList set;
+    };
     const std::vector<Row> rows = {
         {"group 12, any other data", 12, false, {"Process 1-1", "Process 2-10", "Process 3-100"}},
         {"group 12, outputs only", 12, true, {"Process 1-1", "Process 3-100"}},
@@ -162,7 +184,7 @@ TEST_F(SetHardwareTest, SetHardwareItemMatchesByActionDataAndDirection)
         {"any group", kHardwareAny, true, {"Process 1-1", "Process 1-2", "Process 1-3", "Process 3-100"}},
         {"group with no line", 99, false, {}},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         callback.Events.clear();
         SetHardwareItem(haNetGroupActive, hlvOn, row.d1, kHardwareAny, kHardwareAny, kHardwareAny, row.outputsOnly);

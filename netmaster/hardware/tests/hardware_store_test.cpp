@@ -18,12 +18,11 @@ RegistryStore Store()
 
 bool LineKeyExists(int card, int line)
 {
-    return Store().KeyExists(RegistryHive::Machine,
-                             kKey + QStringLiteral("\\Card%1\\Line%2").arg(card).arg(line));
+    return Store().KeyExists(RegistryHive::Machine, kKey + QStringLiteral("\\Card%1\\Line%2").arg(card).arg(line));
 }
 
-HWLine MakeLine(int32_t type, const QString &description, int32_t action, int32_t data1 = 0,
-                int16_t activeLow = 0, int32_t colour = 0, const QString &string1 = QString())
+HWLine MakeLine(int32_t type, const QString& description, int32_t action, int32_t data1 = 0, int16_t activeLow = 0,
+                int32_t colour = 0, const QString& string1 = QString())
 {
     HWLine line;
     line.Type = type;
@@ -42,7 +41,7 @@ HWLine MakeLine(int32_t type, const QString &description, int32_t action, int32_
 // its key is kept, and what a read gives back.
 struct LineRoundTrip
 {
-    const char *name;
+    const char* name;
     int card;
     int line;
     HWLine written;
@@ -79,13 +78,11 @@ TEST_F(HardwareTest, ProfileRoundTripKeepsWhatMattersAndRemovesEmptyLines)
         {"advantech line 17 is an output whatever was set", 2, 17,
          MakeLine(hltInput, "Group 3", haNetGroupActive, 3, 0), true,
          MakeLine(hltOutput, "Group 3", haNetGroupActive, 3, 0)},
-        {"joystick line turned into an output", 3, 2, MakeLine(hltOutput, {}, 0), true,
-         MakeLine(hltOutput, {}, 0)},
+        {"joystick line turned into an output", 3, 2, MakeLine(hltOutput, {}, 0), true, MakeLine(hltOutput, {}, 0)},
         {"joystick line at its defaults", 3, 3, inputDefault, false, inputDefault},
-        {"line beyond the card's lines", 1, 9, MakeLine(hltOutput, "beyond", haMiscOutput, 1), false,
-         HWLine{}},
+        {"line beyond the card's lines", 1, 9, MakeLine(hltOutput, "beyond", haMiscOutput, 1), false, HWLine{}},
     };
-    for (const auto &row : rows)
+    for (const auto& row : rows)
         gHWCards[row.card].Lines[row.line] = row.written;
 
     ASSERT_TRUE(WriteHardwareSettings(kKey));
@@ -95,10 +92,10 @@ TEST_F(HardwareTest, ProfileRoundTripKeepsWhatMattersAndRemovesEmptyLines)
     EXPECT_EQ(gHWCards[1].Type, hctRS232Controller);
     EXPECT_EQ(gHWCards[1].Reference, 4);
     EXPECT_EQ(gHWCards[2].Reference, -1);
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(LineKeyExists(row.card, row.line), row.keyKept);
-        const HWLine &got = gHWCards[row.card].Lines[row.line];
+        const HWLine& got = gHWCards[row.card].Lines[row.line];
         EXPECT_EQ(got.Type, row.readBack.Type);
         EXPECT_EQ(got.Description, row.readBack.Description);
         EXPECT_EQ(got.Action, row.readBack.Action);
@@ -140,7 +137,7 @@ TEST_F(HardwareTest, EmptyKeyIsRefusedAndLeavesTheTableAlone)
 TEST_F(HardwareTest, ProfileNamesThatCannotBeStoreKeysGiveNoKey)
 {
     EXPECT_EQ(HardwareProfileKey(QStringLiteral("Studio A")), kKey);
-    for (const char *bad : {"", "..", "a\\b", "a/b", "..\\..\\SOFTWARE", "tab\there"}) {
+    for (const char* bad : {"", "..", "a\\b", "a/b", "..\\..\\SOFTWARE", "tab\there"}) {
         SCOPED_TRACE(bad);
         EXPECT_TRUE(HardwareProfileKey(QString::fromUtf8(bad)).isEmpty());
     }

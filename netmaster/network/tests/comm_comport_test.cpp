@@ -40,7 +40,10 @@ struct PseudoTerminal
             data.append(buffer, static_cast<qsizetype>(n));
         return data;
     }
-    void Write(const QByteArray &data) const { (void)!::write(master, data.constData(), static_cast<size_t>(data.size())); }
+    void Write(const QByteArray& data) const
+    {
+        (void)!::write(master, data.constData(), static_cast<size_t>(data.size()));
+    }
 };
 
 TEST(CommComPortDevice, NumberMapsToTtySUnlessTheStoreNamesADevice)
@@ -70,7 +73,7 @@ TEST(CommComPort, OpensCarriesDataBothWaysOnReferenceOneAndCloses)
     int32_t receivedOn = 0;
     QObject::connect(&comm, &uComm3::LinkConnected, [&] { ++connected; });
     QObject::connect(&comm, &uComm3::LinkClosed, [&] { ++closed; });
-    QObject::connect(&comm, &uComm3::DataReceived, [&](const QString &data, int32_t reference) {
+    QObject::connect(&comm, &uComm3::DataReceived, [&](const QString& data, int32_t reference) {
         received += data;
         receivedOn = reference;
     });
@@ -109,7 +112,7 @@ TEST(CommComPort, UnusableSettingsOrMissingDeviceFailAtConnect)
                                   QStringLiteral("COM6"), pty.slavePath));
     uComm3 comm;
     comm.SetRemoteTarget(QStringLiteral("6"));
-    for (const char *settings : {"9600,x,8,1", "fast,n,8,1", "9600,n,9,1", "9600,n,8,3", "9600,n,8,1,1"}) {
+    for (const char* settings : {"9600,x,8,1", "fast,n,8,1", "9600,n,9,1", "9600,n,8,3", "9600,n,8,1,1"}) {
         comm.SetCommSettings(QString::fromLatin1(settings));
         EXPECT_FALSE(comm.Connect()) << settings;
         EXPECT_EQ(comm.LastErrorNumber(), LinkErrors::BadSettings) << settings;

@@ -22,13 +22,13 @@ int KeepAliveOfSocketFacing(quint16 peerPort)
     for (int fd = 0; fd < 4096; ++fd) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
-        if (getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &length) != 0)
+        if (getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) != 0)
             continue;
         quint16 port = 0;
         if (peer.ss_family == AF_INET)
-            port = ntohs(reinterpret_cast<sockaddr_in *>(&peer)->sin_port);
+            port = ntohs(reinterpret_cast<sockaddr_in*>(&peer)->sin_port);
         else if (peer.ss_family == AF_INET6)
-            port = ntohs(reinterpret_cast<sockaddr_in6 *>(&peer)->sin6_port);
+            port = ntohs(reinterpret_cast<sockaddr_in6*>(&peer)->sin6_port);
         if (port != peerPort)
             continue;
         int value = 0;
@@ -40,7 +40,7 @@ int KeepAliveOfSocketFacing(quint16 peerPort)
     return -1;
 }
 
-bool Connect(QTcpSocket &socket, int32_t port)
+bool Connect(QTcpSocket& socket, int32_t port)
 {
     socket.connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
     return WaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; });
@@ -50,7 +50,7 @@ TEST(CommKeepAlive, IncomingConnectionOfTheCommControl)
 {
     uComm3 comm;
     int accepted = 0;
-    QObject::connect(&comm, &uComm3::ConnectionAccepted, [&](int32_t, const QString &) { ++accepted; });
+    QObject::connect(&comm, &uComm3::ConnectionAccepted, [&](int32_t, const QString&) { ++accepted; });
     comm.SetBindAddress(QStringLiteral("127.0.0.1"));
     ASSERT_TRUE(comm.Listen());
     QTcpSocket peer;
@@ -70,7 +70,7 @@ TEST(CommKeepAlive, ClientLinkOfTheCommControl)
     comm.SetRemoteTarget(QStringLiteral("127.0.0.1:%1").arg(far.serverPort()));
     ASSERT_TRUE(comm.Connect());
     ASSERT_TRUE(WaitFor([&] { return connected == 1 && far.hasPendingConnections(); }));
-    QTcpSocket *farEnd = far.nextPendingConnection();
+    QTcpSocket* farEnd = far.nextPendingConnection();
     ASSERT_NE(farEnd, nullptr);
     EXPECT_EQ(KeepAliveOfSocketFacing(farEnd->localPort()), 1);
 }

@@ -11,30 +11,29 @@ namespace {
 
 struct FramingCase
 {
-    const char *name;
+    const char* name;
     std::vector<std::string> pieces; // data as it arrives, one read each
     std::vector<std::string> lines;  // lines expected, in order
     std::string pending;             // text expected to wait for its line end
 };
 
-std::ostream &operator<<(std::ostream &out, const FramingCase &c)
+std::ostream& operator<<(std::ostream& out, const FramingCase& c)
 {
     return out << c.name;
 }
 
 class CommLineFramerTable : public ::testing::TestWithParam<FramingCase>
-{
-};
+{ };
 
 TEST_P(CommLineFramerTable, CutsLinesAsTheLinkRulesSay)
 {
-    const FramingCase &c = GetParam();
+    const FramingCase& c = GetParam();
     LineFramer framer;
     int notices = 0;
-    framer.SetOverflowNotice([&notices](const std::string &) { ++notices; });
+    framer.SetOverflowNotice([&notices](const std::string&) { ++notices; });
     std::vector<std::string> lines;
-    for (const std::string &piece : c.pieces) {
-        for (std::string &line : framer.Push(piece))
+    for (const std::string& piece : c.pieces) {
+        for (std::string& line : framer.Push(piece))
             lines.push_back(std::move(line));
     }
     EXPECT_EQ(lines, c.lines) << c.name;
@@ -65,7 +64,7 @@ const FramingCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommLineFramerTable, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<FramingCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<FramingCase>& info) { return info.param.name; });
 
 // --- the bound on a line in progress -------------------------------------
 
@@ -77,12 +76,12 @@ struct CommLineBound : ::testing::Test
 
     void SetUp() override
     {
-        framer.SetOverflowNotice([this](const std::string &text) { notices.push_back(text); });
+        framer.SetOverflowNotice([this](const std::string& text) { notices.push_back(text); });
     }
 
-    void Push(const std::string &data)
+    void Push(const std::string& data)
     {
-        for (std::string &line : framer.Push(data))
+        for (std::string& line : framer.Push(data))
             lines.push_back(std::move(line));
     }
 };

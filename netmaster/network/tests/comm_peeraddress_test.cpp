@@ -16,24 +16,23 @@ TEST(CommPeerAddress, IsWrittenNumericallyWithMappedIpv4AsIpv4)
 
 struct PeerListCase
 {
-    const char *name;
-    const char *peer;
+    const char* name;
+    const char* peer;
     QStringList allowed;
     bool expected;
 };
 
-std::ostream &operator<<(std::ostream &out, const PeerListCase &c)
+std::ostream& operator<<(std::ostream& out, const PeerListCase& c)
 {
     return out << c.name;
 }
 
 class CommPeerList : public ::testing::TestWithParam<PeerListCase>
-{
-};
+{ };
 
 TEST_P(CommPeerList, LetsInOnlyListedPeers)
 {
-    const PeerListCase &c = GetParam();
+    const PeerListCase& c = GetParam();
     EXPECT_EQ(IsPeerAllowed(QHostAddress(QString::fromLatin1(c.peer)), c.allowed), c.expected) << c.name;
 }
 
@@ -51,7 +50,7 @@ const PeerListCase kPeerLists[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CommPeerList, ::testing::ValuesIn(kPeerLists),
-                         [](const ::testing::TestParamInfo<PeerListCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<PeerListCase>& info) { return info.param.name; });
 
 TEST(CommBindAddress, EmptyMeansEveryAddressAndANameIsRefused)
 {

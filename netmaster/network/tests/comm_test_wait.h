@@ -8,8 +8,7 @@
 #include <QThread>
 
 // Runs the event loop until done() is true or timeoutMs passed; returns done().
-template <typename Condition>
-bool WaitFor(Condition done, int timeoutMs = 5000)
+template <typename Condition> bool WaitFor(Condition done, int timeoutMs = 5000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

@@ -19,7 +19,11 @@ namespace {
 // Everything a control raised, in order.
 struct Recorder
 {
-    struct Received { QString data; int32_t reference; };
+    struct Received
+    {
+        QString data;
+        int32_t reference;
+    };
     std::vector<std::pair<int32_t, QString>> accepted; // Index, RemoteName
     std::vector<int32_t> closed;                       // Index
     std::vector<Received> received;
@@ -28,20 +32,19 @@ struct Recorder
     int linkConnected = 0;
     int linkClosed = 0;
 
-    explicit Recorder(uComm3 &comm)
+    explicit Recorder(uComm3& comm)
     {
-        QObject::connect(&comm, &uComm3::ConnectionAccepted, [this](int32_t index, const QString &name) {
-            accepted.emplace_back(index, name);
-        });
+        QObject::connect(&comm, &uComm3::ConnectionAccepted,
+                         [this](int32_t index, const QString& name) { accepted.emplace_back(index, name); });
         QObject::connect(&comm, &uComm3::ConnectionClosed, [this](int32_t index) { closed.push_back(index); });
-        QObject::connect(&comm, &uComm3::DataReceived, [this](const QString &data, int32_t reference) {
+        QObject::connect(&comm, &uComm3::DataReceived, [this](const QString& data, int32_t reference) {
             received.push_back({data, reference});
         });
-        QObject::connect(&comm, &uComm3::DataSent, [this](const QString &data, int32_t reference) {
+        QObject::connect(&comm, &uComm3::DataSent, [this](const QString& data, int32_t reference) {
             sent.push_back({data, reference});
         });
         QObject::connect(&comm, &uComm3::ErrorOccurred,
-                         [this](int32_t number, const QString &, int32_t) { errors.push_back(number); });
+                         [this](int32_t number, const QString&, int32_t) { errors.push_back(number); });
         QObject::connect(&comm, &uComm3::LinkConnected, [this] { ++linkConnected; });
         QObject::connect(&comm, &uComm3::LinkClosed, [this] { ++linkClosed; });
     }
@@ -50,17 +53,14 @@ struct Recorder
     QString ReceivedOn(int32_t reference) const
     {
         QString all;
-        for (const Received &r : received) {
+        for (const Received& r : received) {
             if (r.reference == reference)
                 all += r.data;
         }
         return all;
     }
 
-    bool WasClosed(int32_t index) const
-    {
-        return std::find(closed.begin(), closed.end(), index) != closed.end();
-    }
+    bool WasClosed(int32_t index) const { return std::find(closed.begin(), closed.end(), index) != closed.end(); }
 };
 
 // A plain TCP peer of the control under test.
@@ -69,14 +69,14 @@ struct Peer
     std::unique_ptr<QTcpSocket> socket = std::make_unique<QTcpSocket>();
     QByteArray received;
 
-    bool ConnectTo(quint16 port, const QString &host = QStringLiteral("127.0.0.1"))
+    bool ConnectTo(quint16 port, const QString& host = QStringLiteral("127.0.0.1"))
     {
         QObject::connect(socket.get(), &QTcpSocket::readyRead, [this] { received += socket->readAll(); });
         socket->connectToHost(host, port);
         // A peer the control refuses is closed as soon as it is connected.
         WaitFor([this] {
-            return socket->state() == QAbstractSocket::ConnectedState
-                || socket->state() == QAbstractSocket::UnconnectedState;
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                socket->state() == QAbstractSocket::UnconnectedState;
         });
         return socket->state() == QAbstractSocket::ConnectedState;
     }
@@ -99,7 +99,7 @@ protected:
     }
 
     // Connects a new peer and waits until the control accepted it.
-    Peer &AddPeer()
+    Peer& AddPeer()
     {
         const size_t before = events.accepted.size();
         peers.push_back(std::make_unique<Peer>());
@@ -124,7 +124,7 @@ TEST_F(CommServerTest, IncomingConnectionsAreNumberedFromOneAndNamedByNumericAdd
 TEST_F(CommServerTest, NumberOfAClosedConnectionIsReusedOnlyAfterItsCloseEvent)
 {
     AddPeer();
-    Peer &second = AddPeer();
+    Peer& second = AddPeer();
     AddPeer();
 
     second.socket->disconnectFromHost();
@@ -147,9 +147,9 @@ TEST_F(CommServerTest, NumberOfAClosedConnectionIsReusedOnlyAfterItsCloseEvent)
 
 TEST_F(CommServerTest, SendGoesToOneToAllOrToAllButOne)
 {
-    Peer &a = AddPeer(); // reference 3
-    Peer &b = AddPeer(); // reference 4
-    Peer &c = AddPeer(); // reference 5
+    Peer& a = AddPeer(); // reference 3
+    Peer& b = AddPeer(); // reference 4
+    Peer& c = AddPeer(); // reference 5
 
     comm.Send(QStringLiteral("ONE\r\n"), 4);
     comm.Send(QStringLiteral("ALL\r\n"), 0);
@@ -169,7 +169,7 @@ TEST_F(CommServerTest, SendGoesToOneToAllOrToAllButOne)
 
 TEST_F(CommServerTest, ASendLeavesInsideTheCallAndKeepsItsOrderBehindAFullSendBuffer)
 {
-    Peer &a = AddPeer(); // reference 3
+    Peer& a = AddPeer(); // reference 3
     comm.Send(QStringLiteral("LOG GO\r\n"), 3);
     // No event loop runs here: the line must already be on the wire.
     pollfd waiting{int(a.socket->socketDescriptor()), POLLIN, 0};
@@ -192,7 +192,7 @@ TEST_F(CommServerTest, DataSentFollowsFromTheEventLoopInTheOrderOfEverythingRais
     AddPeer(); // reference 3
     AddPeer(); // reference 4
     std::vector<QString> order;
-    QObject::connect(&comm, &uComm3::DataSent, [&order](const QString &data, int32_t reference) {
+    QObject::connect(&comm, &uComm3::DataSent, [&order](const QString& data, int32_t reference) {
         order.push_back(QStringLiteral("sent %1 ").arg(reference) + data.trimmed());
     });
     QObject::connect(&comm, &uComm3::ConnectionClosed,
@@ -206,9 +206,9 @@ TEST_F(CommServerTest, DataSentFollowsFromTheEventLoopInTheOrderOfEverythingRais
 
     ASSERT_TRUE(WaitFor([&] { return order.size() >= 5; }));
     Settle(50);
-    EXPECT_EQ(order, (std::vector<QString>{QStringLiteral("sent 3 A"), QStringLiteral("sent 3 B"),
-                                           QStringLiteral("sent 4 B"), QStringLiteral("closed 2"),
-                                           QStringLiteral("sent 3 C")}));
+    EXPECT_EQ(order,
+              (std::vector<QString>{QStringLiteral("sent 3 A"), QStringLiteral("sent 3 B"), QStringLiteral("sent 4 B"),
+                                    QStringLiteral("closed 2"), QStringLiteral("sent 3 C")}));
 }
 
 TEST_F(CommServerTest, EveryConnectionSendsWithoutDelayAndKeepsAlive)
@@ -216,7 +216,7 @@ TEST_F(CommServerTest, EveryConnectionSendsWithoutDelayAndKeepsAlive)
     AddPeer();
     AddPeer();
     int connected = 0;
-    for (QTcpSocket *socket : comm.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)) {
+    for (QTcpSocket* socket : comm.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             continue;
         ++connected;
@@ -228,8 +228,8 @@ TEST_F(CommServerTest, EveryConnectionSendsWithoutDelayAndKeepsAlive)
 
 TEST_F(CommServerTest, SendIsASilentNoOpAfterCloseAndForUnknownReferences)
 {
-    Peer &a = AddPeer(); // reference 3
-    Peer &b = AddPeer(); // reference 4
+    Peer& a = AddPeer(); // reference 3
+    Peer& b = AddPeer(); // reference 4
 
     // Close and send inside one loop over the references, as callers do.
     for (int32_t reference = 3; reference <= 4; ++reference) {
@@ -250,13 +250,13 @@ TEST_F(CommServerTest, SendIsASilentNoOpAfterCloseAndForUnknownReferences)
     EXPECT_TRUE(a.received.isEmpty()) << a.received.constData();
     Settle(100);
     EXPECT_EQ(events.closed, std::vector<int32_t>{1});
-    for (const auto &sent : events.sent)
+    for (const auto& sent : events.sent)
         EXPECT_EQ(sent.reference, 4) << "sent to a closed or unknown reference";
 }
 
 TEST_F(CommServerTest, ReceivedPiecesKeepTheStreamAndAUtf8CharacterSplitBetweenPieces)
 {
-    Peer &a = AddPeer();
+    Peer& a = AddPeer();
     a.socket->write("LOG G");
     a.socket->flush();
     ASSERT_TRUE(WaitFor([&] { return events.ReceivedOn(3) == QStringLiteral("LOG G"); }));
@@ -271,7 +271,7 @@ TEST_F(CommServerTest, ReceivedPiecesKeepTheStreamAndAUtf8CharacterSplitBetweenP
 
 TEST_F(CommServerTest, LastDataOfAPeerArrivesBeforeItsClose)
 {
-    Peer &a = AddPeer();
+    Peer& a = AddPeer();
     int32_t closedAfterData = -1;
     QObject::connect(&comm, &uComm3::ConnectionClosed, [&](int32_t) {
         closedAfterData = events.ReceivedOn(3) == QStringLiteral("LOG PLAYCOMPLETE x\r\n") ? 1 : 0;
@@ -284,7 +284,7 @@ TEST_F(CommServerTest, LastDataOfAPeerArrivesBeforeItsClose)
 
 TEST_F(CommServerTest, StopListeningKeepsConnectionsAlreadyMade)
 {
-    Peer &a = AddPeer();
+    Peer& a = AddPeer();
     comm.StopListening();
     EXPECT_FALSE(comm.Listening());
     comm.Send(QStringLiteral("STILL\r\n"), 3);
@@ -315,7 +315,7 @@ TEST(CommListen, DualStackListeningNamesAnIpv4PeerByItsIpv4Address)
 {
     uComm3 comm;
     Recorder events(comm);
-    comm.SetAllowedPeers({QStringLiteral("127.0.0.1")}); // the mapped form must match this
+    comm.SetAllowedPeers({QStringLiteral("127.0.0.1")});              // the mapped form must match this
     ASSERT_TRUE(comm.Listen()) << comm.LastErrorText().toStdString(); // every local address
     Peer peer;
     ASSERT_TRUE(peer.ConnectTo(static_cast<quint16>(comm.ListeningPort())));
@@ -406,7 +406,7 @@ TEST_F(CommLinkTest, ClientLinkSendsWithoutDelayAndKeepsAlive)
 {
     ASSERT_TRUE(client.Connect()) << client.LastErrorText().toStdString();
     ASSERT_TRUE(WaitFor([&] { return clientEvents.linkConnected == 1; }));
-    const QList<QTcpSocket *> sockets = client.findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+    const QList<QTcpSocket*> sockets = client.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
     ASSERT_EQ(sockets.size(), 1);
     EXPECT_EQ(sockets[0]->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     EXPECT_EQ(sockets[0]->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
@@ -447,7 +447,7 @@ TEST_F(CommLinkTest, RefusedConnectionRaisesAnErrorAndNoLinkEvents)
 
 TEST_F(CommLinkTest, TargetWithoutPortIsRefusedAtConnect)
 {
-    for (const char *target : {"", "masterpc", "masterpc:", "masterpc:0", "masterpc:70000", "[::1]"}) {
+    for (const char* target : {"", "masterpc", "masterpc:", "masterpc:0", "masterpc:70000", "[::1]"}) {
         client.SetRemoteTarget(QString::fromLatin1(target));
         EXPECT_FALSE(client.Connect()) << target;
         EXPECT_EQ(client.LastErrorNumber(), LinkErrors::BadSettings) << target;

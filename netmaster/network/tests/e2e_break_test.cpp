@@ -35,11 +35,11 @@ protected:
     std::unique_ptr<cSplitsNetworkAdapter> CollectionView;
     std::unique_ptr<cSplitsMembershipAdapter> Membership;
 
-    void Start(const QString &priorityAddress)
+    void Start(const QString& priorityAddress)
     {
         Settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
         Settings.SetPrioritySplitIPAddress(priorityAddress);
-        cNetworkControl &control = *Settings.NetworkControl;
+        cNetworkControl& control = *Settings.NetworkControl;
         control.MasterMode = mmNetworkMaster;
         control.MasterAddress = QStringLiteral("127.0.0.1:%1").arg(Master.Port());
         control.AllowSlaveConnections = true;
@@ -72,9 +72,8 @@ protected:
         ASSERT_TRUE(WaitFor([&] { return Collection->NumberSplits() == 3; }));
 
         Master.Send(QStringLiteral("LOG CUE ") + kBreak);
-        ASSERT_TRUE(WaitFor([&] {
-            return qdDateFunctions.FormatSerialDate(Collection->GetCurrentBreakDate(), 2) == kBreak;
-        }));
+        ASSERT_TRUE(
+            WaitFor([&] { return qdDateFunctions.FormatSerialDate(Collection->GetCurrentBreakDate(), 2) == kBreak; }));
         Settle(300);
         ClearLines();
     }
@@ -82,22 +81,22 @@ protected:
     void ClearLines()
     {
         Master.Lines.clear();
-        for (LoopbackSplit &split : Splits)
+        for (LoopbackSplit& split : Splits)
             split.Lines.clear();
     }
 
     // A split plays the break through: near end, extro, completion.
-    void Report(int i, const char *stage, const QString &extra = QString())
+    void Report(int i, const char* stage, const QString& extra = QString())
     {
         Splits[i].Send(QStringLiteral("LOG ") + QLatin1String(stage) + QLatin1Char(' ') + kBreak + extra);
     }
-    void PlayThrough(int i, const QString &secondsLeft)
+    void PlayThrough(int i, const QString& secondsLeft)
     {
         Report(i, "PLAYENDING", QLatin1Char(',') + secondsLeft);
         Report(i, "PLAYED");
         Report(i, "PLAYCOMPLETE");
     }
-    static QStringList Expected(const QString &secondsLeft)
+    static QStringList Expected(const QString& secondsLeft)
     {
         return {QStringLiteral("LOG PLAYENDING ") + kBreak + QLatin1Char(',') + secondsLeft,
                 QStringLiteral("LOG PLAYED ") + kBreak, QStringLiteral("LOG PLAYCOMPLETE ") + kBreak};
@@ -108,7 +107,7 @@ TEST_F(E2eBreak, EverySplitPlaysTheBreakAndTheMasterHearsEachStageOnce)
 {
     Start(QString());
     Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
 
     PlayThrough(0, QStringLiteral("12.5"));
@@ -120,16 +119,16 @@ TEST_F(E2eBreak, EverySplitPlaysTheBreakAndTheMasterHearsEachStageOnce)
     Settle(200);
 
     EXPECT_EQ(Master.Lines, Expected(QStringLiteral("9.5")));
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         EXPECT_EQ(split.Lines, QStringList{QStringLiteral("LOG GO")}) << split.Address().toStdString();
 }
 
 TEST_F(E2eBreak, EveryPeerLinkKeepsAliveAndSendsWithoutDelay)
 {
     Start(QString());
-    const QList<QTcpSocket *> sockets = Net.CommRemote().findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly);
+    const QList<QTcpSocket*> sockets = Net.CommRemote().findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
     int connected = 0;
-    for (QTcpSocket *socket : sockets) {
+    for (QTcpSocket* socket : sockets) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             continue;
         ++connected;
@@ -144,7 +143,7 @@ TEST_F(E2eBreak, SplitLeavingMidBreakDoesNotHoldUpTheReports)
 {
     Start(QString());
     Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
 
     Splits[2].Disconnect();
@@ -163,7 +162,7 @@ TEST_F(E2eBreak, PrioritySplitAloneDecidesTheReports)
 {
     Start(QStringLiteral("127.0.0.3"));
     Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
 
     PlayThrough(0, QStringLiteral("7"));
@@ -176,7 +175,7 @@ TEST_F(E2eBreak, PrioritySplitAloneDecidesTheReports)
     Settle(300);
 
     EXPECT_EQ(Master.Lines, Expected(QStringLiteral("6")));
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         EXPECT_EQ(split.Lines, QStringList{QStringLiteral("LOG GO")}) << split.Address().toStdString();
 }
 

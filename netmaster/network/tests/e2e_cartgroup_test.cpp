@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         Settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
-        cNetworkControl &control = *Settings.NetworkControl;
+        cNetworkControl& control = *Settings.NetworkControl;
         control.MasterMode = mmNetworkMaster;
         control.MasterAddress = QStringLiteral("127.0.0.1:%1").arg(Master.Port());
         control.AllowSlaveConnections = true;
@@ -78,7 +78,7 @@ protected:
         // groups changed.
         ASSERT_TRUE(WaitFor([&] { return Master.Lines.count(QStringLiteral("CG EDITED")) == 2; }));
         for (int16_t n = 1; n <= 2; ++n) {
-            const cCartGroupSplit *group = Collection->Split(n)->CartGroupSplit(12);
+            const cCartGroupSplit* group = Collection->Split(n)->CartGroupSplit(12);
             ASSERT_NE(group, nullptr);
             ASSERT_GT(group->ShortestLength, 0.0f) << "split " << n << " does not hold group 12";
         }
@@ -89,7 +89,7 @@ protected:
     void ClearLines()
     {
         Master.Lines.clear();
-        for (LoopbackSplit &split : Splits)
+        for (LoopbackSplit& split : Splits)
             split.Lines.clear();
     }
 
@@ -97,16 +97,16 @@ protected:
     void PlayGroup12()
     {
         Master.Send(QStringLiteral("CG PLAY 12"));
-        for (LoopbackSplit &split : Splits)
+        for (LoopbackSplit& split : Splits)
             ASSERT_TRUE(split.WaitForLine(QStringLiteral("CG PLAY 12"))) << split.Address().toStdString();
         Settle(200);
     }
 
-    void Report(int i, const QString &line) { Splits[i].Send(line); }
+    void Report(int i, const QString& line) { Splits[i].Send(line); }
 
     // Waits for the master's line; then lets the event loop run on so that a
     // second copy of it, or a line that should not come, shows up too.
-    ::testing::AssertionResult MasterGets(const QString &line)
+    ::testing::AssertionResult MasterGets(const QString& line)
     {
         if (!Master.WaitForLine(line))
             return ::testing::AssertionFailure() << "no \"" << line.toStdString() << "\"; master got: \""
@@ -119,7 +119,7 @@ protected:
 TEST_F(E2eCartGroup, BothSplitsPlayTheGroupInPlayerOneAndTheMasterHearsEachStageOnce)
 {
     PlayGroup12();
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         EXPECT_EQ(split.Lines, kSplitLines) << split.Address().toStdString();
     // The play itself is not reported upward and is not refused.
     EXPECT_EQ(Master.Lines, QStringList());
@@ -129,8 +129,9 @@ TEST_F(E2eCartGroup, BothSplitsPlayTheGroupInPlayerOneAndTheMasterHearsEachStage
     Master.Send(QStringLiteral("GET CG STATUS"));
     ASSERT_TRUE(WaitFor([&] { return Master.Lines.size() >= 2; }));
     Settle(200);
-    EXPECT_EQ(Master.Lines, (QStringList{QStringLiteral("SET CG STATUS,1,5,12,0,0,0"),
-                                         QStringLiteral("SET CG STATUS,2,18,0,0,0,0")}));
+    EXPECT_EQ(
+        Master.Lines,
+        (QStringList{QStringLiteral("SET CG STATUS,1,5,12,0,0,0"), QStringLiteral("SET CG STATUS,2,18,0,0,0,0")}));
     Master.Lines.clear();
     for (int16_t n = 1; n <= 2; ++n) {
         EXPECT_EQ(Collection->Split(n)->CGActive(1), 12) << "split " << n;
@@ -156,10 +157,11 @@ TEST_F(E2eCartGroup, BothSplitsPlayTheGroupInPlayerOneAndTheMasterHearsEachStage
     Report(1, QStringLiteral("CG PLAYCOMPLETE 12"));
     ASSERT_TRUE(MasterGets(QStringLiteral("CG PLAYCOMPLETE ")));
 
-    EXPECT_EQ(Master.Lines, (QStringList{QStringLiteral("CG PLAYENDING 12,4.25"), QStringLiteral("CG PLAYED 12"),
-                                         QStringLiteral("CG PLAYCOMPLETE 12")}));
+    EXPECT_EQ(Master.Lines,
+              (QStringList{QStringLiteral("CG PLAYENDING 12,4.25"), QStringLiteral("CG PLAYED 12"),
+                           QStringLiteral("CG PLAYCOMPLETE 12")}));
     // The splits were told nothing more than the cue and the play.
-    for (LoopbackSplit &split : Splits)
+    for (LoopbackSplit& split : Splits)
         EXPECT_EQ(split.Lines, kSplitLines) << split.Address().toStdString();
 }
 
@@ -170,15 +172,16 @@ TEST_F(E2eCartGroup, SecondPlayOfTheGroupIsReportedAgain)
         ClearLines();
         PlayGroup12();
         // The first play freed player 1 on both splits, so it is used again.
-        for (LoopbackSplit &split : Splits)
+        for (LoopbackSplit& split : Splits)
             EXPECT_EQ(split.Lines, kSplitLines) << split.Address().toStdString();
         for (int i = 0; i < 2; ++i)
             Report(i, QStringLiteral("CG PLAYCOMPLETE 12"));
         ASSERT_TRUE(MasterGets(QStringLiteral("CG PLAYCOMPLETE ")));
         // A completion stands for the near end (0.1 seconds left) and the
         // extro as well.
-        EXPECT_EQ(Master.Lines, (QStringList{QStringLiteral("CG PLAYENDING 12,0.1"), QStringLiteral("CG PLAYED 12"),
-                                             QStringLiteral("CG PLAYCOMPLETE 12")}));
+        EXPECT_EQ(Master.Lines,
+                  (QStringList{QStringLiteral("CG PLAYENDING 12,0.1"), QStringLiteral("CG PLAYED 12"),
+                               QStringLiteral("CG PLAYCOMPLETE 12")}));
     }
 }
 
@@ -198,8 +201,9 @@ TEST_F(E2eCartGroup, SplitLeavingBeforeItsReportsDoesNotHoldUpTheOther)
     Report(0, QStringLiteral("CG PLAYCOMPLETE 12"));
     ASSERT_TRUE(MasterGets(QStringLiteral("CG PLAYCOMPLETE ")));
 
-    EXPECT_EQ(Master.Lines, (QStringList{QStringLiteral("CG PLAYENDING 12,3"), QStringLiteral("CG PLAYED 12"),
-                                         QStringLiteral("CG PLAYCOMPLETE 12")}));
+    EXPECT_EQ(Master.Lines,
+              (QStringList{QStringLiteral("CG PLAYENDING 12,3"), QStringLiteral("CG PLAYED 12"),
+                           QStringLiteral("CG PLAYCOMPLETE 12")}));
     EXPECT_EQ(Splits[0].Lines, kSplitLines);
 }
 
@@ -220,8 +224,9 @@ TEST_F(E2eCartGroup, SplitLeavingMidPlayCompletesTheStagesItOwes)
 
     Report(0, QStringLiteral("CG PLAYCOMPLETE 12"));
     ASSERT_TRUE(MasterGets(QStringLiteral("CG PLAYCOMPLETE ")));
-    EXPECT_EQ(Master.Lines, (QStringList{QStringLiteral("CG PLAYENDING 12,0.1"), QStringLiteral("CG PLAYED 12"),
-                                         QStringLiteral("CG PLAYCOMPLETE 12")}));
+    EXPECT_EQ(Master.Lines,
+              (QStringList{QStringLiteral("CG PLAYENDING 12,0.1"), QStringLiteral("CG PLAYED 12"),
+                           QStringLiteral("CG PLAYCOMPLETE 12")}));
     EXPECT_EQ(Splits[0].Lines, kSplitLines);
 }
 

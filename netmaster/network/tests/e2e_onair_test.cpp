@@ -32,7 +32,7 @@ TEST(E2eOnAir, OnAirPlayoutDrivesASplitThroughTheControlServer)
 {
     cSettings settings;
     settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
-    cNetworkControl &control = *settings.NetworkControl;
+    cNetworkControl& control = *settings.NetworkControl;
     control.MasterMode = mmOnAirConnects;
     control.MasterVelmarControlPort = FreePort();
     control.AllowSlaveConnections = true;
@@ -72,14 +72,13 @@ TEST(E2eOnAir, OnAirPlayoutDrivesASplitThroughTheControlServer)
 
     onAir.Send(QStringLiteral("+STATUS?"));
     ASSERT_TRUE(onAir.WaitForLine(QStringLiteral("+STATUS ")));
-    EXPECT_TRUE(onAir.Lines.contains(QStringLiteral(
-        "+STATUS -Number Splits : 1{0D}{0A}-Split 1 - {0D}{0A}-Service Name       : 127.0.0.2{0D}{0A}"
-        "-Number Slaves      : 1{0D}{0A}")));
+    EXPECT_TRUE(onAir.Lines.contains(
+        QStringLiteral("+STATUS -Number Splits : 1{0D}{0A}-Split 1 - {0D}{0A}-Service Name       : 127.0.0.2{0D}{0A}"
+                       "-Number Slaves      : 1{0D}{0A}")));
 
     onAir.Send(QStringLiteral("LOG CUE ") + kBreak);
-    ASSERT_TRUE(WaitFor([&] {
-        return qdDateFunctions.FormatSerialDate(collection.GetCurrentBreakDate(), 2) == kBreak;
-    }));
+    ASSERT_TRUE(
+        WaitFor([&] { return qdDateFunctions.FormatSerialDate(collection.GetCurrentBreakDate(), 2) == kBreak; }));
     Settle(200);
     onAir.Lines.clear();
     split.Lines.clear();
@@ -91,9 +90,9 @@ TEST(E2eOnAir, OnAirPlayoutDrivesASplitThroughTheControlServer)
     split.Send(QStringLiteral("LOG PLAYCOMPLETE ") + kBreak);
     ASSERT_TRUE(onAir.WaitForLine(QStringLiteral("LOG PLAYCOMPLETE ")));
     Settle(200);
-    EXPECT_EQ(onAir.Lines, (QStringList{QStringLiteral("LOG PLAYENDING ") + kBreak + QStringLiteral(",2.5"),
-                                        QStringLiteral("LOG PLAYED ") + kBreak,
-                                        QStringLiteral("LOG PLAYCOMPLETE ") + kBreak}));
+    EXPECT_EQ(onAir.Lines,
+              (QStringList{QStringLiteral("LOG PLAYENDING ") + kBreak + QStringLiteral(",2.5"),
+                           QStringLiteral("LOG PLAYED ") + kBreak, QStringLiteral("LOG PLAYCOMPLETE ") + kBreak}));
     EXPECT_EQ(split.Lines, QStringList{QStringLiteral("LOG GO")});
 
     onAirSocket.disconnectFromHost();

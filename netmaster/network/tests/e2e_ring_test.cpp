@@ -27,7 +27,7 @@ struct RingMember
     explicit RingMember(int number)
     {
         Settings.GUID = QStringLiteral("{0000000%1-AAAA-BBBB-CCCC-DDDDDDDDDDDD}").arg(number);
-        cNetworkControl &control = *Settings.NetworkControl;
+        cNetworkControl& control = *Settings.NetworkControl;
         control.AllowSlaveConnections = true;
         control.SlaveConnectionPort = 0;
         control.RespondLogPlayCommands = true;
@@ -35,7 +35,7 @@ struct RingMember
         Net.SetSettings(&Settings);
         Net.SetSplits(&Splits, nullptr);
     }
-    cNetworkControl &Control() { return *Settings.NetworkControl; }
+    cNetworkControl& Control() { return *Settings.NetworkControl; }
 };
 
 class E2eRing : public ::testing::Test
@@ -53,7 +53,7 @@ protected:
             Ring[size_t(i)]->Control().SlaveConnectionPort = Ring[size_t(i)]->Net.CommRemote().ListeningPort();
         }
         for (int i = 0; i < 3; ++i) {
-            RingMember &member = *Ring[size_t(i)];
+            RingMember& member = *Ring[size_t(i)];
             member.Control().MasterMode = mmNetworkMaster;
             member.Control().MasterAddress =
                 QStringLiteral("127.0.0.1:%1").arg(Ring[size_t((i + 1) % 3)]->Control().SlaveConnectionPort);
@@ -62,7 +62,7 @@ protected:
     }
     bool AllFoundTheLoop() const
     {
-        for (const auto &member : Ring)
+        for (const auto& member : Ring)
             if (!member->Net.LoopDetected())
                 return false;
         return true;
@@ -75,13 +75,13 @@ TEST_F(E2eRing, EveryMemberFindsTheLoopAndClosesItsGate)
     // Each found it once, warned without waiting.
     const QList<ScriptedPrompter::Shown> shown = TestPrompter().ShownItems();
     EXPECT_EQ(shown.size(), 3);
-    for (const ScriptedPrompter::Shown &item : shown) {
+    for (const ScriptedPrompter::Shown& item : shown) {
         EXPECT_FALSE(item.modal);
         EXPECT_TRUE(item.text.startsWith(QLatin1String("A 'Velmar Network Loop' has been detected:")));
     }
 
     // A peer of A (no handshake) tries a command, a question and a keep-alive.
-    RingMember &a = *Ring[0];
+    RingMember& a = *Ring[0];
     LoopbackSplit probe(QStringLiteral("127.0.0.5"));
     ASSERT_TRUE(probe.Connect(quint16(a.Net.CommRemote().ListeningPort())));
     ASSERT_TRUE(probe.WaitForLine(QStringLiteral("SET SYS NM,")));
@@ -104,14 +104,14 @@ TEST_F(E2eRing, ReopeningClearsTheLoopUntilTheNextReport)
     ASSERT_TRUE(WaitFor([&] { return AllFoundTheLoop(); }, 10000));
     // One member reopening alone hears no report: the member below it still
     // keeps its gate closed.
-    RingMember &b = *Ring[1];
+    RingMember& b = *Ring[1];
     b.Net.InitialiseNetworkSockets();
     EXPECT_FALSE(b.Net.LoopDetected());
     Settle(500);
     EXPECT_FALSE(b.Net.LoopDetected());
 
     // Once every member reopened, the reports flow again and find the ring again.
-    for (const auto &member : Ring) {
+    for (const auto& member : Ring) {
         member->Net.InitialiseNetworkSockets();
         EXPECT_FALSE(member->Net.LoopDetected());
     }

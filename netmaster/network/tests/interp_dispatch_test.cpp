@@ -13,10 +13,10 @@
 
 namespace {
 
-const char *const kCurrent = "2026-12-14T10:00:00";
-const char *const kOther = "2026-12-14T10:30:00";
+const char* const kCurrent = "2026-12-14T10:00:00";
+const char* const kOther = "2026-12-14T10:30:00";
 
-QString S(const char *text)
+QString S(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -44,13 +44,13 @@ struct Network
         State.GrowTo(6);
         Links.RemoteTarget = QStringLiteral("upper:6931");
     }
-    cNetworkControl &Control() { return *Settings.NetworkControl; }
+    cNetworkControl& Control() { return *Settings.NetworkControl; }
 };
 
 struct DispatchCase
 {
-    const char *Name;
-    const char *Message;
+    const char* Name;
+    const char* Message;
     int32_t Source = crOnAirProgram;
     bool Fail = false;
     int32_t Mode = mmOnAirConnects;
@@ -63,23 +63,22 @@ struct DispatchCase
     QStringList Calls;
 };
 
-void PrintTo(const DispatchCase &c, std::ostream *os)
+void PrintTo(const DispatchCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
-QString Status(const char *currentBreak)
+QString Status(const char* currentBreak)
 {
     return QStringLiteral("SET LOG STATUS,18,%1,0,0,0").arg(S(currentBreak));
 }
 
 class InterpDispatch : public ::testing::TestWithParam<DispatchCase>
-{
-};
+{ };
 
 TEST_P(InterpDispatch, HandlesRepliesRelaysAndCalls)
 {
-    const DispatchCase &c = GetParam();
+    const DispatchCase& c = GetParam();
     Network net;
     net.Control().MasterMode = c.Mode;
     net.Control().RespondLogPlayCommands = c.PlayGate;
@@ -100,152 +99,267 @@ INSTANTIATE_TEST_SUITE_P(
     Table, InterpDispatch,
     ::testing::Values(
         // --- Keep-alive, status answers, empty lines -------------------------
-        DispatchCase{.Name = "QuestionAnsweredWithStar", .Message = "?", .Source = 5, .Handled = true,
+        DispatchCase{.Name = "QuestionAnsweredWithStar",
+                     .Message = "?",
+                     .Source = 5,
+                     .Handled = true,
                      .Sends = {{"*\r\n", 5, 0}}},
-        DispatchCase{.Name = "QuestionWithArgumentAnswered", .Message = "? x", .Source = 5, .Handled = true,
+        DispatchCase{.Name = "QuestionWithArgumentAnswered",
+                     .Message = "? x",
+                     .Source = 5,
+                     .Handled = true,
                      .Sends = {{"*\r\n", 5, 0}}},
-        DispatchCase{.Name = "QuestionFromOnAirAnsweredOnControlServer", .Message = "?", .Source = -1,
-                     .Handled = true, .Sends = {{"*", -1, 0}}},
-        DispatchCase{.Name = "QuestionAnsweredAlsoAsFailureReport", .Message = "?", .Source = 5, .Fail = true,
-                     .Handled = true, .Sends = {{"*\r\n", 5, 0}}},
+        DispatchCase{.Name = "QuestionFromOnAirAnsweredOnControlServer",
+                     .Message = "?",
+                     .Source = -1,
+                     .Handled = true,
+                     .Sends = {{"*", -1, 0}}},
+        DispatchCase{.Name = "QuestionAnsweredAlsoAsFailureReport",
+                     .Message = "?",
+                     .Source = 5,
+                     .Fail = true,
+                     .Handled = true,
+                     .Sends = {{"*\r\n", 5, 0}}},
         DispatchCase{.Name = "QuestionUnansweredWhileLoop", .Message = "?", .Source = 5, .Loop = true},
         DispatchCase{.Name = "StarFromOnAirHandled", .Message = "*", .Source = -1, .Handled = true},
         DispatchCase{.Name = "StarWhileLoopStillHandled", .Message = "*", .Source = 5, .Loop = true, .Handled = true},
         DispatchCase{.Name = "EmptyNotHandled", .Message = "", .Source = 5},
         DispatchCase{.Name = "PlusOkHandledAndIgnored", .Message = "+OK", .Source = 5, .Handled = true},
-        DispatchCase{.Name = "PlusConnectedHandledAndIgnored", .Message = "+CONNECTED AppName=\"x\"", .Source = 5,
+        DispatchCase{.Name = "PlusConnectedHandledAndIgnored",
+                     .Message = "+CONNECTED AppName=\"x\"",
+                     .Source = 5,
                      .Handled = true},
 
         // --- Relays --------------------------------------------------------------
-        DispatchCase{.Name = "UnknownWordRelayedToOthers", .Message = "FOO bar,1", .Source = 5, .Handled = true,
+        DispatchCase{.Name = "UnknownWordRelayedToOthers",
+                     .Message = "FOO bar,1",
+                     .Source = 5,
+                     .Handled = true,
                      .Sends = {{"FOO bar,1\r\n", 0, 5}}},
-        DispatchCase{.Name = "UnknownWordFromOnAirRelayedToAllComm", .Message = "NEWS now", .Source = -1,
-                     .Handled = true, .Sends = {{"NEWS now\r\n", 0, -1}}},
-        DispatchCase{.Name = "UnknownWordAsFailureNeitherRelayedNorHandled", .Message = "FOO bar", .Source = 5,
-                     .Fail = true},
+        DispatchCase{.Name = "UnknownWordFromOnAirRelayedToAllComm",
+                     .Message = "NEWS now",
+                     .Source = -1,
+                     .Handled = true,
+                     .Sends = {{"NEWS now\r\n", 0, -1}}},
+        DispatchCase{
+            .Name = "UnknownWordAsFailureNeitherRelayedNorHandled", .Message = "FOO bar", .Source = 5, .Fail = true},
         DispatchCase{.Name = "UnknownWordNotRelayedWhileLoop", .Message = "FOO bar", .Source = 5, .Loop = true},
-        DispatchCase{.Name = "DisplayRelayed", .Message = "DISPLAY Hello there", .Source = 4, .Handled = true,
+        DispatchCase{.Name = "DisplayRelayed",
+                     .Message = "DISPLAY Hello there",
+                     .Source = 4,
+                     .Handled = true,
                      .Sends = {{"DISPLAY Hello there\r\n", 0, 4}}},
-        DispatchCase{.Name = "DisRelayed", .Message = "dis x", .Source = 4, .Handled = true,
-                     .Sends = {{"dis x\r\n", 0, 4}}},
+        DispatchCase{
+            .Name = "DisRelayed", .Message = "dis x", .Source = 4, .Handled = true, .Sends = {{"dis x\r\n", 0, 4}}},
         DispatchCase{.Name = "DisplayAsFailureNotHandled", .Message = "DIS x", .Source = 4, .Fail = true},
         DispatchCase{.Name = "CartNeverHandledNorRelayed", .Message = "CART PLAY 5", .Source = 4},
-        DispatchCase{.Name = "SetAlwaysHandled", .Message = "SET LOG STATUS,5,2026-12-14T10:00:00,0,0,0",
-                     .Source = 5, .Handled = true, .Calls = {"SetLogStatus(5,STATUS;5;2026-12-14T10:00:00;0;0;0)"}},
+        DispatchCase{.Name = "SetAlwaysHandled",
+                     .Message = "SET LOG STATUS,5,2026-12-14T10:00:00,0,0,0",
+                     .Source = 5,
+                     .Handled = true,
+                     .Calls = {"SetLogStatus(5,STATUS;5;2026-12-14T10:00:00;0;0;0)"}},
         DispatchCase{.Name = "SetAsFailureNotHandled", .Message = "SET TIME x", .Source = 5, .Fail = true},
 
         // --- Break commands --------------------------------------------------------
         DispatchCase{.Name = "LogGoPlaysCurrent", .Message = "LOG GO", .Handled = true, .Calls = {"BreakPlay(0,-1)"}},
         DispatchCase{.Name = "LowerCaseLogGo", .Message = "log go", .Handled = true, .Calls = {"BreakPlay(0,-1)"}},
-        DispatchCase{.Name = "LogPlayNamingCurrentNeedsNoCue", .Message = "LOG PLAY 2026-12-14T10:00:00",
-                     .Handled = true, .Calls = {"BreakPlay(0,-1)"}},
-        DispatchCase{.Name = "LogGoNamingOtherCuesUnqueuedThenPlays", .Message = "LOG GO 2026-12-14T10:30:00",
-                     .Handled = true, .Calls = {kCueOther, "BreakPlay(0,-1)"}},
-        DispatchCase{.Name = "LogGoRefusedByPlayGate", .Message = "LOG GO", .Source = 4, .Mode = mmNetworkMaster,
-                     .PlayGate = false},
-        DispatchCase{.Name = "LogGoNotGatedByOtherFlag", .Message = "LOG GO", .OtherGate = false, .Handled = true,
+        DispatchCase{.Name = "LogPlayNamingCurrentNeedsNoCue",
+                     .Message = "LOG PLAY 2026-12-14T10:00:00",
+                     .Handled = true,
                      .Calls = {"BreakPlay(0,-1)"}},
-        DispatchCase{.Name = "LogCueQueuesReportsAndCuesPlayers", .Message = "LOG CUE 2026-12-14T10:30:00",
-                     .Handled = true, .Sends = {{Status(kCurrent), -1, 0}},
-                     .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther)),
-                               "BreakCueInPlayers(0,-1)"}},
-        DispatchCase{.Name = "LogCueSecondItemZeroSkipsPlayers", .Message = "LOG CUE 2026-12-14T10:30:00,0",
-                     .Handled = true, .Sends = {{Status(kCurrent), -1, 0}},
+        DispatchCase{.Name = "LogGoNamingOtherCuesUnqueuedThenPlays",
+                     .Message = "LOG GO 2026-12-14T10:30:00",
+                     .Handled = true,
+                     .Calls = {kCueOther, "BreakPlay(0,-1)"}},
+        DispatchCase{.Name = "LogGoRefusedByPlayGate",
+                     .Message = "LOG GO",
+                     .Source = 4,
+                     .Mode = mmNetworkMaster,
+                     .PlayGate = false},
+        DispatchCase{.Name = "LogGoNotGatedByOtherFlag",
+                     .Message = "LOG GO",
+                     .OtherGate = false,
+                     .Handled = true,
+                     .Calls = {"BreakPlay(0,-1)"}},
+        DispatchCase{
+            .Name = "LogCueQueuesReportsAndCuesPlayers",
+            .Message = "LOG CUE 2026-12-14T10:30:00",
+            .Handled = true,
+            .Sends = {{Status(kCurrent), -1, 0}},
+            .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther)), "BreakCueInPlayers(0,-1)"}},
+        DispatchCase{.Name = "LogCueSecondItemZeroSkipsPlayers",
+                     .Message = "LOG CUE 2026-12-14T10:30:00,0",
+                     .Handled = true,
+                     .Sends = {{Status(kCurrent), -1, 0}},
                      .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther))}},
-        DispatchCase{.Name = "LogCueSecondItemOneCuesPlayers", .Message = "LOG CUE 2026-12-14T10:30:00,1",
-                     .Handled = true, .Sends = {{Status(kCurrent), -1, 0}},
-                     .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther)),
-                               "BreakCueInPlayers(0,-1)"}},
+        DispatchCase{
+            .Name = "LogCueSecondItemOneCuesPlayers",
+            .Message = "LOG CUE 2026-12-14T10:30:00,1",
+            .Handled = true,
+            .Sends = {{Status(kCurrent), -1, 0}},
+            .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther)), "BreakCueInPlayers(0,-1)"}},
         DispatchCase{.Name = "LogCueWithoutDateNotHandled", .Message = "LOG CUE"},
-        DispatchCase{.Name = "LogCueThatCuedNothingNotHandled", .Message = "LOG CUE 2026-12-14T10:30:00",
-                     .CueResult = false, .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther))}},
-        DispatchCase{.Name = "LogCueRefusedByOtherGate", .Message = "LOG CUE 2026-12-14T10:30:00",
-                     .OtherGate = false},
-        DispatchCase{.Name = "LogReCue", .Message = "LOG RECUE", .Source = 4, .Handled = true,
+        DispatchCase{.Name = "LogCueThatCuedNothingNotHandled",
+                     .Message = "LOG CUE 2026-12-14T10:30:00",
+                     .CueResult = false,
+                     .Calls = {QStringLiteral("BreakCueSD(%1,1,0,0,1,-1,1)").arg(S(kOther))}},
+        DispatchCase{.Name = "LogCueRefusedByOtherGate", .Message = "LOG CUE 2026-12-14T10:30:00", .OtherGate = false},
+        DispatchCase{.Name = "LogReCue",
+                     .Message = "LOG RECUE",
+                     .Source = 4,
+                     .Handled = true,
                      .Calls = {"BreakReCueCurrent(0,4)"}},
         DispatchCase{.Name = "LogReCueRefusedByOtherGate", .Message = "LOG RECUE", .OtherGate = false},
-        DispatchCase{.Name = "LogDumpAloneDumpsCurrent", .Message = "LOG DUMP", .Handled = true,
+        DispatchCase{
+            .Name = "LogDumpAloneDumpsCurrent", .Message = "LOG DUMP", .Handled = true, .Calls = {"BreakDump(0,1,-1)"}},
+        DispatchCase{
+            .Name = "LogKillDumpsCurrent", .Message = "LOG KILL", .Handled = true, .Calls = {"BreakDump(0,1,-1)"}},
+        DispatchCase{.Name = "LogCloseNamingCurrentDumps",
+                     .Message = "LOG CLOSE 2026-12-14T10:00:00",
+                     .Handled = true,
                      .Calls = {"BreakDump(0,1,-1)"}},
-        DispatchCase{.Name = "LogKillDumpsCurrent", .Message = "LOG KILL", .Handled = true,
-                     .Calls = {"BreakDump(0,1,-1)"}},
-        DispatchCase{.Name = "LogCloseNamingCurrentDumps", .Message = "LOG CLOSE 2026-12-14T10:00:00",
-                     .Handled = true, .Calls = {"BreakDump(0,1,-1)"}},
         DispatchCase{.Name = "LogDumpNamingOtherBreakNotHandled", .Message = "LOG DUMP 2026-12-14T10:30:00"},
         DispatchCase{.Name = "LogDumpRefusedByOtherGate", .Message = "LOG DUMP", .OtherGate = false},
-        DispatchCase{.Name = "LogPrevious", .Message = "LOG PREVIOUS", .Handled = true,
-                     .Calls = {"BreakCuePrevious(0,-1)"}},
+        DispatchCase{
+            .Name = "LogPrevious", .Message = "LOG PREVIOUS", .Handled = true, .Calls = {"BreakCuePrevious(0,-1)"}},
         DispatchCase{.Name = "LogPreviousRefusedByOtherGate", .Message = "LOG PREVIOUS", .OtherGate = false},
         DispatchCase{.Name = "LogUnknownSecondWordNotHandledNorRelayed", .Message = "LOG WHATEVER", .Source = 5},
         DispatchCase{.Name = "LogGoNotTakenWhileLoop", .Message = "LOG GO", .Loop = true},
 
         // --- Relay upward in the slave network master mode -------------------------
-        DispatchCase{.Name = "SlaveModeLogGoFromConnectionGoesUpFirst", .Message = "LOG GO", .Source = 4,
-                     .Mode = mmNetworkMaster, .Handled = true, .Sends = {{"LOG GO\r\n", 2, 0}},
+        DispatchCase{.Name = "SlaveModeLogGoFromConnectionGoesUpFirst",
+                     .Message = "LOG GO",
+                     .Source = 4,
+                     .Mode = mmNetworkMaster,
+                     .Handled = true,
+                     .Sends = {{"LOG GO\r\n", 2, 0}},
                      .Calls = {"BreakPlay(0,4)"}},
-        DispatchCase{.Name = "SlaveModeLogGoFromHigherMasterNotSentBack", .Message = "LOG GO", .Source = 2,
-                     .Mode = mmNetworkMaster, .Handled = true, .Calls = {"BreakPlay(0,2)"}},
-        DispatchCase{.Name = "SlaveModeLogGoFromOnAirNotSentUp", .Message = "LOG GO", .Source = -1,
-                     .Mode = mmNetworkMaster, .Handled = true, .Calls = {"BreakPlay(0,-1)"}},
-        DispatchCase{.Name = "SlaveModeRefusedDumpNotSentUp", .Message = "LOG DUMP", .Source = 4,
-                     .Mode = mmNetworkMaster, .OtherGate = false},
-        DispatchCase{.Name = "SlaveModeCueWithoutDateStillSentUp", .Message = "LOG CUE", .Source = 4,
-                     .Mode = mmNetworkMaster, .Sends = {{"LOG CUE\r\n", 2, 0}}},
-        DispatchCase{.Name = "SlaveModeCartGroupSentUpFirst", .Message = "CG PLAY 12", .Source = 4,
-                     .Mode = mmNetworkMaster, .Handled = true, .Sends = {{"CG PLAY 12\r\n", 2, 0}},
+        DispatchCase{.Name = "SlaveModeLogGoFromHigherMasterNotSentBack",
+                     .Message = "LOG GO",
+                     .Source = 2,
+                     .Mode = mmNetworkMaster,
+                     .Handled = true,
+                     .Calls = {"BreakPlay(0,2)"}},
+        DispatchCase{.Name = "SlaveModeLogGoFromOnAirNotSentUp",
+                     .Message = "LOG GO",
+                     .Source = -1,
+                     .Mode = mmNetworkMaster,
+                     .Handled = true,
+                     .Calls = {"BreakPlay(0,-1)"}},
+        DispatchCase{.Name = "SlaveModeRefusedDumpNotSentUp",
+                     .Message = "LOG DUMP",
+                     .Source = 4,
+                     .Mode = mmNetworkMaster,
+                     .OtherGate = false},
+        DispatchCase{.Name = "SlaveModeCueWithoutDateStillSentUp",
+                     .Message = "LOG CUE",
+                     .Source = 4,
+                     .Mode = mmNetworkMaster,
+                     .Sends = {{"LOG CUE\r\n", 2, 0}}},
+        DispatchCase{.Name = "SlaveModeCartGroupSentUpFirst",
+                     .Message = "CG PLAY 12",
+                     .Source = 4,
+                     .Mode = mmNetworkMaster,
+                     .Handled = true,
+                     .Sends = {{"CG PLAY 12\r\n", 2, 0}},
                      .Calls = {"CartGroupPlay(12,0,4)"}},
-        DispatchCase{.Name = "OnAirModeNeverSendsUp", .Message = "LOG GO", .Source = 4, .Handled = true,
+        DispatchCase{.Name = "OnAirModeNeverSendsUp",
+                     .Message = "LOG GO",
+                     .Source = 4,
+                     .Handled = true,
                      .Calls = {"BreakPlay(0,4)"}},
 
         // --- Cart-group commands -----------------------------------------------
         DispatchCase{.Name = "CgPlay", .Message = "CG PLAY 12", .Handled = true, .Calls = {"CartGroupPlay(12,0,-1)"}},
-        DispatchCase{.Name = "CartGroupCue", .Message = "CARTGROUP CUE 7", .Source = 3, .Handled = true,
+        DispatchCase{.Name = "CartGroupCue",
+                     .Message = "CARTGROUP CUE 7",
+                     .Source = 3,
+                     .Handled = true,
                      .Calls = {"CartGroupCue(7,0,3)"}},
-        DispatchCase{.Name = "CgKillDumpsGroup", .Message = "CG KILL 5", .Handled = true,
-                     .Calls = {"CartGroupDump(5,0,-1)"}},
-        DispatchCase{.Name = "CgCloseDumpsGroup", .Message = "cg close 5", .Handled = true,
-                     .Calls = {"CartGroupDump(5,0,-1)"}},
-        DispatchCase{.Name = "CgDumpAll", .Message = "CG DUMPALL", .Handled = true,
-                     .Calls = {"CartGroupDumpAll(0,-1)"}},
-        DispatchCase{.Name = "CgDumpAllCued", .Message = "CG DUMPALLCUED", .Handled = true,
+        DispatchCase{
+            .Name = "CgKillDumpsGroup", .Message = "CG KILL 5", .Handled = true, .Calls = {"CartGroupDump(5,0,-1)"}},
+        DispatchCase{
+            .Name = "CgCloseDumpsGroup", .Message = "cg close 5", .Handled = true, .Calls = {"CartGroupDump(5,0,-1)"}},
+        DispatchCase{
+            .Name = "CgDumpAll", .Message = "CG DUMPALL", .Handled = true, .Calls = {"CartGroupDumpAll(0,-1)"}},
+        DispatchCase{.Name = "CgDumpAllCued",
+                     .Message = "CG DUMPALLCUED",
+                     .Handled = true,
                      .Calls = {"CartGroupDumpAllCued(0,-1)"}},
-        DispatchCase{.Name = "CgPlayWithoutNumberAsksForGroupZero", .Message = "CG PLAY", .Handled = true,
+        DispatchCase{.Name = "CgPlayWithoutNumberAsksForGroupZero",
+                     .Message = "CG PLAY",
+                     .Handled = true,
                      .Calls = {"CartGroupPlay(0,0,-1)"}},
-        DispatchCase{.Name = "CgPlayNotGated", .Message = "CG PLAY 12", .PlayGate = false, .OtherGate = false,
-                     .Handled = true, .Calls = {"CartGroupPlay(12,0,-1)"}},
-        DispatchCase{.Name = "CgResultPassedOn", .Message = "CG PLAY 401", .Handled = true,
-                     .Calls = {"CartGroupPlay(401,0,-1)"}},
-        DispatchCase{.Name = "CgGroupReadAsLeadingNumber", .Message = "CG PLAY 12abc", .Handled = true,
+        DispatchCase{.Name = "CgPlayNotGated",
+                     .Message = "CG PLAY 12",
+                     .PlayGate = false,
+                     .OtherGate = false,
+                     .Handled = true,
                      .Calls = {"CartGroupPlay(12,0,-1)"}},
-        DispatchCase{.Name = "CgCommaIsNoDecimalMark", .Message = "CG PLAY 3,5", .Handled = true,
+        DispatchCase{.Name = "CgResultPassedOn",
+                     .Message = "CG PLAY 401",
+                     .Handled = true,
+                     .Calls = {"CartGroupPlay(401,0,-1)"}},
+        DispatchCase{.Name = "CgGroupReadAsLeadingNumber",
+                     .Message = "CG PLAY 12abc",
+                     .Handled = true,
+                     .Calls = {"CartGroupPlay(12,0,-1)"}},
+        DispatchCase{.Name = "CgCommaIsNoDecimalMark",
+                     .Message = "CG PLAY 3,5",
+                     .Handled = true,
                      .Calls = {"CartGroupPlay(3,0,-1)"}},
-        DispatchCase{.Name = "CgHalfRoundsToEven", .Message = "CG CUE 12.5", .Handled = true,
+        DispatchCase{.Name = "CgHalfRoundsToEven",
+                     .Message = "CG CUE 12.5",
+                     .Handled = true,
                      .Calls = {"CartGroupCue(12,0,-1)"}},
-        DispatchCase{.Name = "CgGroupBeyond16BitRefusedNotWrapped", .Message = "CG PLAY 65548", .Source = 4,
+        DispatchCase{.Name = "CgGroupBeyond16BitRefusedNotWrapped",
+                     .Message = "CG PLAY 65548",
+                     .Source = 4,
                      .Mode = mmNetworkMaster},
         DispatchCase{.Name = "CgHugeExponentRefused", .Message = "CG DUMP 1E400"},
-        DispatchCase{.Name = "CgUnknownSecondWordNotHandledNorRelayed", .Message = "CG FOO 1", .Source = 4,
+        DispatchCase{.Name = "CgUnknownSecondWordNotHandledNorRelayed",
+                     .Message = "CG FOO 1",
+                     .Source = 4,
                      .Mode = mmNetworkMaster},
 
         // --- Failure reports of splits ---------------------------------------------
-        DispatchCase{.Name = "FailedLogGoWithoutDateHandled", .Message = "LOG GO", .Source = 5, .Fail = true,
-                     .Handled = true},
-        DispatchCase{.Name = "FailedLogGoMarksBreak", .Message = "LOG GO 2026-12-14T10:30:00", .Source = 5,
-                     .Fail = true, .Mode = mmNetworkMaster, .PlayGate = false, .Handled = true,
+        DispatchCase{
+            .Name = "FailedLogGoWithoutDateHandled", .Message = "LOG GO", .Source = 5, .Fail = true, .Handled = true},
+        DispatchCase{.Name = "FailedLogGoMarksBreak",
+                     .Message = "LOG GO 2026-12-14T10:30:00",
+                     .Source = 5,
+                     .Fail = true,
+                     .Mode = mmNetworkMaster,
+                     .PlayGate = false,
+                     .Handled = true,
                      .Calls = {QStringLiteral("NotifyBreakPlayFailed(5,%1)").arg(S(kOther))}},
-        DispatchCase{.Name = "FailedLogCueMarksBreak", .Message = "LOG CUE 2026-12-14T10:30:00", .Source = 5,
-                     .Fail = true, .Handled = true,
+        DispatchCase{.Name = "FailedLogCueMarksBreak",
+                     .Message = "LOG CUE 2026-12-14T10:30:00",
+                     .Source = 5,
+                     .Fail = true,
+                     .Handled = true,
                      .Calls = {QStringLiteral("NotifyBreakCueFailed(5,%1)").arg(S(kOther))}},
         DispatchCase{.Name = "FailedLogCueWithoutDateNotHandled", .Message = "LOG CUE", .Source = 5, .Fail = true},
         DispatchCase{.Name = "FailedLogDumpNotHandled", .Message = "LOG DUMP", .Source = 5, .Fail = true},
-        DispatchCase{.Name = "FailedLogGoFromNonSplitNotHandled", .Message = "LOG GO 2026-12-14T10:30:00",
-                     .Source = 4, .Fail = true},
-        DispatchCase{.Name = "FailedCgPlayMarksGroup", .Message = "CG PLAY 7", .Source = 5, .Fail = true,
-                     .Handled = true, .Calls = {"NotifyCartGroupPlayFailed(5,7)"}},
-        DispatchCase{.Name = "FailedCartGroupCueMarksGroup", .Message = "CARTGROUP CUE 9", .Source = 5, .Fail = true,
-                     .Handled = true, .Calls = {"NotifyCartGroupCueFailed(5,9)"}},
+        DispatchCase{.Name = "FailedLogGoFromNonSplitNotHandled",
+                     .Message = "LOG GO 2026-12-14T10:30:00",
+                     .Source = 4,
+                     .Fail = true},
+        DispatchCase{.Name = "FailedCgPlayMarksGroup",
+                     .Message = "CG PLAY 7",
+                     .Source = 5,
+                     .Fail = true,
+                     .Handled = true,
+                     .Calls = {"NotifyCartGroupPlayFailed(5,7)"}},
+        DispatchCase{.Name = "FailedCartGroupCueMarksGroup",
+                     .Message = "CARTGROUP CUE 9",
+                     .Source = 5,
+                     .Fail = true,
+                     .Handled = true,
+                     .Calls = {"NotifyCartGroupCueFailed(5,9)"}},
         DispatchCase{.Name = "FailedCgDumpNotHandled", .Message = "CG DUMP 7", .Source = 5, .Fail = true},
         DispatchCase{.Name = "FailedCgPlayFromNonSplitNotHandled", .Message = "CG PLAY 7", .Source = 4, .Fail = true}),
-    [](const ::testing::TestParamInfo<DispatchCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<DispatchCase>& info) { return std::string(info.param.Name); });
 
 // --- Logging of interpreted messages -------------------------------------------
 
@@ -259,8 +373,8 @@ TEST(InterpLog, EveryMessageButTheKeepAliveIsLoggedWithItsSource)
     net.Interpreter.ProcessMessage(QStringLiteral("[F:007](FAIL)"), QString(), true, 7, true);
 
     // The answers "*" are not logged either; only the interpreted lines are.
-    EXPECT_EQ(net.Splits.ComLogFile, (QStringList{"PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:007]:? x",
-                                                  "PrcMsg:[F:007](FAIL):"}));
+    EXPECT_EQ(net.Splits.ComLogFile,
+              (QStringList{"PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:007]:? x", "PrcMsg:[F:007](FAIL):"}));
 }
 
 // --- Keep-alive answers ------------------------------------------------------
@@ -268,7 +382,7 @@ TEST(InterpLog, EveryMessageButTheKeepAliveIsLoggedWithItsSource)
 TEST(InterpKeepAlive, AnswerFromAskedPeerRecordsRoundTripAndMakesSplitGood)
 {
     Network net;
-    ConnectionInfo &slot = net.State.Connections[5];
+    ConnectionInfo& slot = net.State.Connections[5];
     slot.LastHealthSent = qdDateFunctions.SubtractSeconds(2.0, qdDateFunctions.NowSerialDate());
     slot.NumHealthPending = 2;
 

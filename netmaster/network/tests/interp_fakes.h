@@ -19,16 +19,16 @@
 struct LinkSend
 {
     QString Data;
-    int32_t Destination = 0;  // -1 for the control server
+    int32_t Destination = 0; // -1 for the control server
     int32_t Except = 0;
 
-    bool operator==(const LinkSend &other) const
+    bool operator==(const LinkSend& other) const
     {
         return Data == other.Data && Destination == other.Destination && Except == other.Except;
     }
 };
 
-inline std::ostream &operator<<(std::ostream &os, const LinkSend &send)
+inline std::ostream& operator<<(std::ostream& os, const LinkSend& send)
 {
     QString data = send.Data;
     data.replace(QLatin1String("\r"), QLatin1String("<CR>")).replace(QLatin1String("\n"), QLatin1String("<LF>"));
@@ -45,14 +45,14 @@ public:
     QString ClientName;
     QString ClientAddress;
 
-    void CommSend(const QString &data, int32_t destination, int32_t exceptReference) override
+    void CommSend(const QString& data, int32_t destination, int32_t exceptReference) override
     {
         Sends.push_back({data, destination, exceptReference});
     }
-    void ControlServerSend(const QString &message) override { Sends.push_back({message, -1, 0}); }
+    void ControlServerSend(const QString& message) override { Sends.push_back({message, -1, 0}); }
     QString CommRemoteTarget() const override { return RemoteTarget; }
     QString CommRemoteAddress() const override { return RemoteAddress; }
-    bool ControlServerClient(QString *clientName, QString *clientAddress) const override
+    bool ControlServerClient(QString* clientName, QString* clientAddress) const override
     {
         if (!HasClient)
             return false;
@@ -69,11 +69,11 @@ class RecordingSplits : public ISplitCollection
 public:
     QStringList Calls;
     QStringList ComLogFile;
-    QStringList Names;               // split names, position 1 first
-    std::set<int32_t> SplitRefs;     // connection references that carry a split
+    QStringList Names;           // split names, position 1 first
+    std::set<int32_t> SplitRefs; // connection references that carry a split
     SerialDate CurrentBreak;
-    bool CommandResult = true;       // what every command returns
-    bool CueResult = true;           // what BreakCueSD returns
+    bool CommandResult = true; // what every command returns
+    bool CueResult = true;     // what BreakCueSD returns
     enLogStatus Status = lsStopped;
     bool Near = false, Extro = false, Completed = false;
     CartGroupPlayer Players[3];      // [1] and [2]
@@ -82,18 +82,18 @@ public:
     SerialDate RangeStart, RangeEnd; // the requested break range
     // Merged lengths by break date text; a date not here leaves the lengths as passed in.
     QMap<QString, MergedBreak> BreakLengths;
-    bool SpanAvailable = true;       // GetBreakLengthsRange gives a list
+    bool SpanAvailable = true;           // GetBreakLengthsRange gives a list
     std::vector<MergedBreak> SpanBreaks; // the list it gives (whatever the span)
-    bool RequestResult = true;       // RequestBreaksRange and RequestSplitBreaksRange
+    bool RequestResult = true;           // RequestBreaksRange and RequestSplitBreaksRange
     std::set<int16_t> GroupsInUse;
     // Merged lengths by cart group: shortest, longest, priority.
     std::map<int16_t, MergedBreak> GroupLengths;
-    QString CurrentItems;            // GetCurrentZorbaneItemsSerialisation
+    QString CurrentItems;                 // GetCurrentZorbaneItemsSerialisation
     std::map<int32_t, QString> Addresses; // split address by connection reference
 
     static QString B(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
-    static QString D(const SerialDate &sd) { return qdDateFunctions.FormatSerialDate(sd, 2); }
-    bool Record(const QString &call, bool result)
+    static QString D(const SerialDate& sd) { return qdDateFunctions.FormatSerialDate(sd, 2); }
+    bool Record(const QString& call, bool result)
     {
         Calls << call;
         return result;
@@ -104,7 +104,7 @@ public:
     bool HasSplitOnCommRef(int32_t commRef) const override { return SplitRefs.count(commRef) > 0; }
 
     SerialDate GetCurrentBreakDate() const override { return CurrentBreak; }
-    bool BreakCueSD(const SerialDate &sd, bool ExactTime, bool ForceSet, bool NotifyNetwork, bool bUpdateDisplay,
+    bool BreakCueSD(const SerialDate& sd, bool ExactTime, bool ForceSet, bool NotifyNetwork, bool bUpdateDisplay,
                     int32_t CommReference, bool QueueIfLogRunning) override
     {
         return Record(QStringLiteral("BreakCueSD(%1,%2,%3,%4,%5,%6,%7)")
@@ -113,7 +113,10 @@ public:
                           .arg(B(QueueIfLogRunning)),
                       CueResult);
     }
-    bool BreakPlay(bool n, int32_t r) override { return Record(QStringLiteral("BreakPlay(%1,%2)").arg(B(n)).arg(r), CommandResult); }
+    bool BreakPlay(bool n, int32_t r) override
+    {
+        return Record(QStringLiteral("BreakPlay(%1,%2)").arg(B(n)).arg(r), CommandResult);
+    }
     bool BreakReCueCurrent(bool n, int32_t r) override
     {
         return Record(QStringLiteral("BreakReCueCurrent(%1,%2)").arg(B(n)).arg(r), CommandResult);
@@ -150,11 +153,11 @@ public:
     {
         return Record(QStringLiteral("CartGroupDumpAllCued(%1,%2)").arg(B(n)).arg(r), CommandResult);
     }
-    bool NotifyBreakPlayFailed(int32_t ref, const SerialDate &sd) override
+    bool NotifyBreakPlayFailed(int32_t ref, const SerialDate& sd) override
     {
         return Record(QStringLiteral("NotifyBreakPlayFailed(%1,%2)").arg(ref).arg(D(sd)), HasSplitOnCommRef(ref));
     }
-    bool NotifyBreakCueFailed(int32_t ref, const SerialDate &sd) override
+    bool NotifyBreakCueFailed(int32_t ref, const SerialDate& sd) override
     {
         return Record(QStringLiteral("NotifyBreakCueFailed(%1,%2)").arg(ref).arg(D(sd)), HasSplitOnCommRef(ref));
     }
@@ -179,7 +182,7 @@ public:
     // Questions read the tables above and are not recorded.
     SerialDate BreaksRangeStartDate() const override { return RangeStart; }
     SerialDate BreaksRangeEndDate() const override { return RangeEnd; }
-    void GetBreakLengths(const SerialDate &sd, float &s, float &l, float &p) override
+    void GetBreakLengths(const SerialDate& sd, float& s, float& l, float& p) override
     {
         const auto it = BreakLengths.find(D(sd));
         if (it == BreakLengths.end())
@@ -188,24 +191,25 @@ public:
         l = it->Longest;
         p = it->Priority;
     }
-    bool GetBreakLengthsRange(const SerialDate &, const SerialDate &, std::vector<MergedBreak> &breaks) override
+    bool GetBreakLengthsRange(const SerialDate&, const SerialDate&, std::vector<MergedBreak>& breaks) override
     {
         if (!SpanAvailable)
             return false;
         breaks = SpanBreaks;
         return true;
     }
-    void SetLastRequestedBreaks(const QStringList &items, bool range, int32_t source) override
+    void SetLastRequestedBreaks(const QStringList& items, bool range, int32_t source) override
     {
-        Record(QStringLiteral("SetLastRequestedBreaks(%1,%2,%3)").arg(items.join(QLatin1Char(';')), B(range)).arg(source),
-               true);
+        Record(
+            QStringLiteral("SetLastRequestedBreaks(%1,%2,%3)").arg(items.join(QLatin1Char(';')), B(range)).arg(source),
+            true);
     }
-    bool RequestBreaksRange(const SerialDate &start, const SerialDate &end) override
+    bool RequestBreaksRange(const SerialDate& start, const SerialDate& end) override
     {
         return Record(QStringLiteral("RequestBreaksRange(%1,%2)").arg(D(start), D(end)), RequestResult);
     }
     bool IsCartGroupInUse(int16_t g, bool) const override { return GroupsInUse.count(g) > 0; }
-    void GetCartGroupLength(int16_t g, float &s, float &l, float &p, bool) override
+    void GetCartGroupLength(int16_t g, float& s, float& l, float& p, bool) override
     {
         const auto it = GroupLengths.find(g);
         if (it == GroupLengths.end())
@@ -215,7 +219,7 @@ public:
         p = it->second.Priority;
     }
     QString GetCurrentZorbaneItemsSerialisation() const override { return CurrentItems; }
-    void SetCurrentZorbaneItems(const QString &text) override
+    void SetCurrentZorbaneItems(const QString& text) override
     {
         Record(QStringLiteral("SetCurrentZorbaneItems(%1)").arg(text), true);
     }
@@ -223,7 +227,7 @@ public:
 
     // Reports to the split on a connection: recorded when a split is there,
     // refused (and not recorded: nothing changes) otherwise.
-    bool Report(const QString &call, int32_t ref)
+    bool Report(const QString& call, int32_t ref)
     {
         if (!HasSplitOnCommRef(ref))
             return false;
@@ -231,42 +235,45 @@ public:
         return true;
     }
     static QString L(float value) { return QString::number(double(value)); }
-    bool SetLogStatus(int32_t ref, const QStringList &items) override
+    bool SetLogStatus(int32_t ref, const QStringList& items) override
     {
         return Report(QStringLiteral("SetLogStatus(%1,%2)").arg(ref).arg(items.join(QLatin1Char(';'))), ref);
     }
-    bool SetBreaksRange(int32_t ref, const QStringList &items) override
+    bool SetBreaksRange(int32_t ref, const QStringList& items) override
     {
         return Report(QStringLiteral("SetBreaksRange(%1,%2)").arg(ref).arg(items.join(QLatin1Char(';'))), ref);
     }
-    bool RequestSplitBreaksRange(int32_t ref, const SerialDate &start, const SerialDate &end) override
+    bool RequestSplitBreaksRange(int32_t ref, const SerialDate& start, const SerialDate& end) override
     {
-        return Report(QStringLiteral("RequestSplitBreaksRange(%1,%2,%3)").arg(ref).arg(D(start), D(end)), ref)
-               && RequestResult;
+        return Report(QStringLiteral("RequestSplitBreaksRange(%1,%2,%3)").arg(ref).arg(D(start), D(end)), ref) &&
+            RequestResult;
     }
-    bool NotifyBreakNearEnd(int32_t ref, const SerialDate &sd, float secs) override
+    bool NotifyBreakNearEnd(int32_t ref, const SerialDate& sd, float secs) override
     {
         return Report(QStringLiteral("NotifyBreakNearEnd(%1,%2,%3)").arg(ref).arg(D(sd), L(secs)), ref);
     }
-    bool NotifyBreakReachedExtro(int32_t ref, const SerialDate &sd) override
+    bool NotifyBreakReachedExtro(int32_t ref, const SerialDate& sd) override
     {
         return Report(QStringLiteral("NotifyBreakReachedExtro(%1,%2)").arg(ref).arg(D(sd)), ref);
     }
-    bool NotifyBreakPlayCompleted(int32_t ref, const SerialDate &sd) override
+    bool NotifyBreakPlayCompleted(int32_t ref, const SerialDate& sd) override
     {
         return Report(QStringLiteral("NotifyBreakPlayCompleted(%1,%2)").arg(ref).arg(D(sd)), ref);
     }
-    bool SetCGStatus(int32_t ref, const QStringList &items) override
+    bool SetCGStatus(int32_t ref, const QStringList& items) override
     {
         return Report(QStringLiteral("SetCGStatus(%1,%2)").arg(ref).arg(items.join(QLatin1Char(';'))), ref);
     }
-    bool ClearCartGroupInfo(int32_t ref) override { return Report(QStringLiteral("ClearCartGroupInfo(%1)").arg(ref), ref); }
-    bool SetCartGroupInfo(int32_t ref, int16_t g, const QString &title, float s, float l, float p) override
+    bool ClearCartGroupInfo(int32_t ref) override
     {
-        return Report(QStringLiteral("SetCartGroupInfo(%1,%2,%3,%4,%5,%6)").arg(ref).arg(g).arg(title, L(s), L(l), L(p)),
-                      ref);
+        return Report(QStringLiteral("ClearCartGroupInfo(%1)").arg(ref), ref);
     }
-    bool SetCartGroupRange(int32_t ref, int16_t range, const QString &title) override
+    bool SetCartGroupInfo(int32_t ref, int16_t g, const QString& title, float s, float l, float p) override
+    {
+        return Report(
+            QStringLiteral("SetCartGroupInfo(%1,%2,%3,%4,%5,%6)").arg(ref).arg(g).arg(title, L(s), L(l), L(p)), ref);
+    }
+    bool SetCartGroupRange(int32_t ref, int16_t range, const QString& title) override
     {
         // The 20 clearing calls before a range list are not recorded.
         if (title.isEmpty())
@@ -306,7 +313,7 @@ public:
     {
         return Report(QStringLiteral("SetSplitNumberSplits(%1,%2)").arg(ref).arg(n), ref);
     }
-    bool SetSplitName(int32_t ref, const QString &name) override
+    bool SetSplitName(int32_t ref, const QString& name) override
     {
         return Report(QStringLiteral("SetSplitName(%1,%2)").arg(ref).arg(name), ref);
     }
@@ -321,5 +328,5 @@ public:
     bool CGReachedExtro(int16_t p) const override { return Players[p].ReachedExtro; }
     bool CGAudioCompleted(int16_t p) const override { return Players[p].AudioCompleted; }
 
-    void WriteToComLogFile(const QString &strComLog) override { ComLogFile << strComLog; }
+    void WriteToComLogFile(const QString& strComLog) override { ComLogFile << strComLog; }
 };

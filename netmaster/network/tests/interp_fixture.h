@@ -18,7 +18,7 @@
 class RecordingWindow : public INetworkMasterWindow
 {
 public:
-    explicit RecordingWindow(NetworkMasterState &state) : m_State(state) {}
+    explicit RecordingWindow(NetworkMasterState& state) : m_State(state) { }
     QStringList Calls;
 
     bool InitialiseNetworkSockets() override
@@ -31,7 +31,7 @@ public:
     void UpdateNetMasterCaption() override { Calls << QStringLiteral("UpdateNetMasterCaption"); }
 
 private:
-    NetworkMasterState &m_State;
+    NetworkMasterState& m_State;
 };
 
 struct InterpNetwork
@@ -51,7 +51,9 @@ struct InterpNetwork
         Messenger.SetSplits(&Splits);
         Messenger.SetSettings(&Settings);
         Interpreter.SetWindow(&Window);
-        Interpreter.SetMachineAddresses([] { return QStringList{QStringLiteral("10.1.1.1"), QStringLiteral("fe80::1")}; });
+        Interpreter.SetMachineAddresses([] {
+            return QStringList{QStringLiteral("10.1.1.1"), QStringLiteral("fe80::1")};
+        });
         Control().MasterMode = mmOnAirConnects;
         Control().RespondLogPlayCommands = true;
         Control().RespondLogOtherCommands = true;
@@ -59,9 +61,9 @@ struct InterpNetwork
         Settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
         State.GrowTo(6);
     }
-    cNetworkControl &Control() { return *Settings.NetworkControl; }
+    cNetworkControl& Control() { return *Settings.NetworkControl; }
 
-    bool Process(const QString &message, int32_t source, bool fail = false)
+    bool Process(const QString& message, int32_t source, bool fail = false)
     {
         return Interpreter.ProcessMessage(QStringLiteral("[F:x]"), message, true, source, fail);
     }
@@ -69,7 +71,7 @@ struct InterpNetwork
     QStringList SentTo(int32_t destination) const
     {
         QStringList texts;
-        for (const LinkSend &send : Links.Sends) {
+        for (const LinkSend& send : Links.Sends) {
             if (send.Destination == destination) {
                 QString data = send.Data;
                 if (data.endsWith(QLatin1String("\r\n")))
@@ -81,7 +83,7 @@ struct InterpNetwork
     }
 };
 
-inline SerialDate At(const char *text)
+inline SerialDate At(const char* text)
 {
     return qdDateFunctions.TextToSerialDate(QString::fromUtf8(text));
 }

@@ -13,32 +13,31 @@
 
 namespace {
 
-QString S(const char *text)
+QString S(const char* text)
 {
     return QString::fromUtf8(text);
 }
 
-const char *const kOwnGUID = "{11111111-2222-3333-4444-555555555555}";
+const char* const kOwnGUID = "{11111111-2222-3333-4444-555555555555}";
 
 // --- Master change ----------------------------------------------------------------
 
 struct MasterCase
 {
-    const char *Name;
+    const char* Name;
     QString Message;
     bool Handled;
-    int32_t Mode;              // MasterMode afterwards
+    int32_t Mode;               // MasterMode afterwards
     QString MasterAddress = {}; // afterwards
 };
 
-void PrintTo(const MasterCase &c, std::ostream *os)
+void PrintTo(const MasterCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class InterpMasterChange : public ::testing::TestWithParam<MasterCase>
-{
-};
+{ };
 
 QString Own()
 {
@@ -47,7 +46,7 @@ QString Own()
 
 TEST_P(InterpMasterChange, SetsTheModeOrRefusesTheTarget)
 {
-    const MasterCase &c = GetParam();
+    const MasterCase& c = GetParam();
     InterpNetwork net;
     net.Control().MasterMode = mmOnAirConnects;
     net.Control().MasterAddress = S("before");
@@ -61,31 +60,31 @@ TEST_P(InterpMasterChange, SetsTheModeOrRefusesTheTarget)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, InterpMasterChange,
-    ::testing::Values(
-        MasterCase{"ModeNone", S("CFG SYS NM,0"), true, mmNone},
-        MasterCase{"ModeOnAirLongWords", S("config system netmaster,1"), true, mmOnAirConnects},
-        MasterCase{"ModeNetworkMaster", S("CFG SYS NM,2,upper.example:6931"), true, mmNetworkMaster,
-                   S("upper.example:6931")},
-        MasterCase{"TargetTrimmed", S("CFG SYS NM,2, 10.0.0.9 "), true, mmNetworkMaster, S("10.0.0.9")},
-        MasterCase{"LocalhostRefused", S("CFG SYS NM,2,localhost"), false, mmOnAirConnects},
-        MasterCase{"LocalhostWithBlanksRefused", S("CFG SYS NM,2, LOCALHOST "), false, mmOnAirConnects},
-        MasterCase{"LoopbackOnOwnPortRefused", S("CFG SYS NM,2,127.0.0.1:6931"), false, mmOnAirConnects},
-        MasterCase{"OtherLoopbackRefused", S("CFG SYS NM,2,127.0.1.1"), false, mmOnAirConnects},
-        MasterCase{"LoopbackV6Refused", S("CFG SYS NM,2,[::1]:6931"), false, mmOnAirConnects},
-        MasterCase{"OwnAddressRefused", S("CFG SYS NM,2,10.1.1.1"), false, mmOnAirConnects},
-        MasterCase{"OwnNameRefused", S("CFG SYS NM,2,") + Own().toUpper(), false, mmOnAirConnects},
-        MasterCase{"OwnNameOnOwnPortRefused", S("CFG SYS NM,2,") + Own() + S(":6931"), false, mmOnAirConnects},
-        MasterCase{"OwnNameOnOtherPortAllowed", S("CFG SYS NM,2,") + Own() + S(":6932"), true, mmNetworkMaster,
-                   Own() + S(":6932")},
-        MasterCase{"LoopbackOnOtherPortAllowed", S("CFG SYS NM,2,127.0.0.1:7000"), true, mmNetworkMaster,
-                   S("127.0.0.1:7000")},
-        MasterCase{"BlankTargetRefused", S("CFG SYS NM,2,  "), false, mmOnAirConnects},
-        MasterCase{"MissingTargetRefused", S("CFG SYS NM,2"), false, mmOnAirConnects},
-        MasterCase{"UnknownModeRefused", S("CFG SYS NM,9"), false, mmOnAirConnects},
-        MasterCase{"MissingModeRefused", S("CFG SYS NM"), false, mmOnAirConnects},
-        MasterCase{"OtherWordsRefused", S("CFG LOG NM,0"), false, mmOnAirConnects},
-        MasterCase{"OtherKeywordRefused", S("CFG SYS XX,0"), false, mmOnAirConnects}),
-    [](const ::testing::TestParamInfo<MasterCase> &info) { return std::string(info.param.Name); });
+    ::testing::Values(MasterCase{"ModeNone", S("CFG SYS NM,0"), true, mmNone},
+                      MasterCase{"ModeOnAirLongWords", S("config system netmaster,1"), true, mmOnAirConnects},
+                      MasterCase{"ModeNetworkMaster", S("CFG SYS NM,2,upper.example:6931"), true, mmNetworkMaster,
+                                 S("upper.example:6931")},
+                      MasterCase{"TargetTrimmed", S("CFG SYS NM,2, 10.0.0.9 "), true, mmNetworkMaster, S("10.0.0.9")},
+                      MasterCase{"LocalhostRefused", S("CFG SYS NM,2,localhost"), false, mmOnAirConnects},
+                      MasterCase{"LocalhostWithBlanksRefused", S("CFG SYS NM,2, LOCALHOST "), false, mmOnAirConnects},
+                      MasterCase{"LoopbackOnOwnPortRefused", S("CFG SYS NM,2,127.0.0.1:6931"), false, mmOnAirConnects},
+                      MasterCase{"OtherLoopbackRefused", S("CFG SYS NM,2,127.0.1.1"), false, mmOnAirConnects},
+                      MasterCase{"LoopbackV6Refused", S("CFG SYS NM,2,[::1]:6931"), false, mmOnAirConnects},
+                      MasterCase{"OwnAddressRefused", S("CFG SYS NM,2,10.1.1.1"), false, mmOnAirConnects},
+                      MasterCase{"OwnNameRefused", S("CFG SYS NM,2,") + Own().toUpper(), false, mmOnAirConnects},
+                      MasterCase{"OwnNameOnOwnPortRefused", S("CFG SYS NM,2,") + Own() + S(":6931"), false,
+                                 mmOnAirConnects},
+                      MasterCase{"OwnNameOnOtherPortAllowed", S("CFG SYS NM,2,") + Own() + S(":6932"), true,
+                                 mmNetworkMaster, Own() + S(":6932")},
+                      MasterCase{"LoopbackOnOtherPortAllowed", S("CFG SYS NM,2,127.0.0.1:7000"), true, mmNetworkMaster,
+                                 S("127.0.0.1:7000")},
+                      MasterCase{"BlankTargetRefused", S("CFG SYS NM,2,  "), false, mmOnAirConnects},
+                      MasterCase{"MissingTargetRefused", S("CFG SYS NM,2"), false, mmOnAirConnects},
+                      MasterCase{"UnknownModeRefused", S("CFG SYS NM,9"), false, mmOnAirConnects},
+                      MasterCase{"MissingModeRefused", S("CFG SYS NM"), false, mmOnAirConnects},
+                      MasterCase{"OtherWordsRefused", S("CFG LOG NM,0"), false, mmOnAirConnects},
+                      MasterCase{"OtherKeywordRefused", S("CFG SYS XX,0"), false, mmOnAirConnects}),
+    [](const ::testing::TestParamInfo<MasterCase>& info) { return std::string(info.param.Name); });
 
 TEST(InterpMasterChangeRules, OwnListeningPortDecidesWhatIsSelf)
 {
@@ -132,26 +131,25 @@ TEST(InterpMasterChangeRules, DirectorEndsALoopByChangingTheMaster)
 
 struct SerialCase
 {
-    const char *Name;
-    const char *Message;
+    const char* Name;
+    const char* Message;
     int32_t SerialMode;
     int32_t Port;
-    const char *RemoteAddress;
-    const char *CommSettings;
+    const char* RemoteAddress;
+    const char* CommSettings;
 };
 
-void PrintTo(const SerialCase &c, std::ostream *os)
+void PrintTo(const SerialCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class InterpSerialMaster : public ::testing::TestWithParam<SerialCase>
-{
-};
+{ };
 
 TEST_P(InterpSerialMaster, ChoosesTheSerialTargetByItsForm)
 {
-    const SerialCase &c = GetParam();
+    const SerialCase& c = GetParam();
     InterpNetwork net;
     net.Control().SerialEnabled = true;
     net.Control().SerialRemoteAddress = S("old:1");
@@ -167,15 +165,15 @@ TEST_P(InterpSerialMaster, ChoosesTheSerialTargetByItsForm)
     EXPECT_EQ(net.Window.Calls, QStringList{"InitialiseNetworkSockets"});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, InterpSerialMaster,
-    ::testing::Values(SerialCase{"ComPort", "CFG SYS NM,3,COM2", serCOMMPort, 2, "", "1200,n,8,1"},
-                      SerialCase{"ComPortWithSettings", "CFG SYS NM,3,com3,9600{2C}n{2C}8{2C}1", serCOMMPort, 3, "",
-                                 "9600,n,8,1"},
-                      SerialCase{"ListeningPort", "CFG SYS NM,3,4001", serTCPPort, 4001, "", "1200,n,8,1"},
-                      SerialCase{"RemoteHost", "CFG SYS NM,3,control.example:5000", serRemoteTCP, 0,
-                                 "control.example:5000", "1200,n,8,1"}),
-    [](const ::testing::TestParamInfo<SerialCase> &info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(Table, InterpSerialMaster,
+                         ::testing::Values(SerialCase{"ComPort", "CFG SYS NM,3,COM2", serCOMMPort, 2, "", "1200,n,8,1"},
+                                           SerialCase{"ComPortWithSettings", "CFG SYS NM,3,com3,9600{2C}n{2C}8{2C}1",
+                                                      serCOMMPort, 3, "", "9600,n,8,1"},
+                                           SerialCase{"ListeningPort", "CFG SYS NM,3,4001", serTCPPort, 4001, "",
+                                                      "1200,n,8,1"},
+                                           SerialCase{"RemoteHost", "CFG SYS NM,3,control.example:5000", serRemoteTCP,
+                                                      0, "control.example:5000", "1200,n,8,1"}),
+                         [](const ::testing::TestParamInfo<SerialCase>& info) { return std::string(info.param.Name); });
 
 TEST(InterpSerialMasterRules, RemoteHostOfAPresetTakesThePreset)
 {
@@ -223,17 +221,26 @@ TEST(InterpSelfConnect, TargetsThatAreThisNetworkMaster)
     const SelfConnectCheck check(S("studio-a"), {S("192.168.5.20"), S("fe80::1")}, 0, S(kOwnGUID));
     struct Row
     {
-        const char *Target;
+        const char* Target;
         bool Own;
     };
     const Row rows[] = {
-        {"studio-a", true},           {"STUDIO-A:6931", true},       {" studio-a : 6931 ", true},
-        {"studio-a:6932", false},     {"192.168.5.20", true},        {"192.168.5.20:6931", true},
-        {"192.168.5.21", false},      {"[fe80::1]:6931", true},      {"::1", true},
-        {"::ffff:127.0.0.1", true},   {"127.0.0.1:80", false},       {"localhost:x", true},
-        {"studio-b", false},          {"", false},
+        {"studio-a", true},
+        {"STUDIO-A:6931", true},
+        {" studio-a : 6931 ", true},
+        {"studio-a:6932", false},
+        {"192.168.5.20", true},
+        {"192.168.5.20:6931", true},
+        {"192.168.5.21", false},
+        {"[fe80::1]:6931", true},
+        {"::1", true},
+        {"::ffff:127.0.0.1", true},
+        {"127.0.0.1:80", false},
+        {"localhost:x", true},
+        {"studio-b", false},
+        {"", false},
     };
-    for (const Row &row : rows)
+    for (const Row& row : rows)
         EXPECT_EQ(check.IsOwnTarget(S(row.Target)), row.Own) << row.Target;
 }
 
@@ -253,7 +260,7 @@ TEST(InterpSelfConnect, HandshakeGUIDOfThisNetworkMaster)
 TEST(InterpPeerCounts, CountsRecordedOnTheConnectionAndPassedUp)
 {
     InterpNetwork net;
-    ConnectionInfo &slave = net.State.Connections[4];
+    ConnectionInfo& slave = net.State.Connections[4];
     slave.AppName = S("VelmarNetMaster3");
     slave.IsNetworkPeer = true;
 
@@ -314,7 +321,7 @@ struct LoopNetwork : InterpNetwork
     LoopNetwork()
     {
         TestPrompter().Reset();
-        ConnectionInfo &peer = State.Connections[4];
+        ConnectionInfo& peer = State.Connections[4];
         peer.AppName = S("VelmarNetMaster3");
         peer.RemoteName = S("far-side");
         peer.GUID = S("{AAAAAAAA-0000-0000-0000-000000000001}");
@@ -351,9 +358,10 @@ TEST(InterpLoop, ListWithoutOwnGUIDIsPassedUp)
     LoopNetwork net;
     EXPECT_TRUE(net.Process(S("SET SLAVES GUIDS,{CCCCCCCC-0000-0000-0000-000000000003}"), 4));
     EXPECT_FALSE(net.State.LoopDetected);
-    EXPECT_EQ(net.SentTo(-1), (QStringList{"SET SPLITS COUNTALL,0,1",
-                                           "SET SLAVES GUIDS,{AAAAAAAA-0000-0000-0000-000000000001} "
-                                           "{CCCCCCCC-0000-0000-0000-000000000003}"}));
+    EXPECT_EQ(net.SentTo(-1),
+              (QStringList{"SET SPLITS COUNTALL,0,1",
+                           "SET SLAVES GUIDS,{AAAAAAAA-0000-0000-0000-000000000001} "
+                           "{CCCCCCCC-0000-0000-0000-000000000003}"}));
 }
 
 TEST(InterpLoop, ConnectionThatIsNoNetworkPeerIsIgnored)
@@ -388,20 +396,20 @@ TEST(InterpLoop, RingOfThreeNetworkMastersIsFound)
         size_t Delivered = 0;
     };
     Node nodes[3];
-    const char *const guids[3] = {"{A0000000-0000-0000-0000-00000000000A}", "{B0000000-0000-0000-0000-00000000000B}",
+    const char* const guids[3] = {"{A0000000-0000-0000-0000-00000000000A}", "{B0000000-0000-0000-0000-00000000000B}",
                                   "{C0000000-0000-0000-0000-00000000000C}"};
     for (int i = 0; i < 3; ++i) {
-        InterpNetwork &net = *nodes[i].Net;
+        InterpNetwork& net = *nodes[i].Net;
         net.Settings.GUID = S(guids[i]);
         net.Control().MasterMode = mmNetworkMaster;
         // The slave below node i is node i + 1 (C's slave is A).
-        ConnectionInfo &slave = net.State.Connections[3];
+        ConnectionInfo& slave = net.State.Connections[3];
         slave.AppName = S("VelmarNetMaster3");
         slave.IsNetworkPeer = true;
         slave.GUID = S(guids[(i + 1) % 3]);
         slave.RemoteName = S("node") + QString::number((i + 1) % 3);
     }
-    for (Node &node : nodes)
+    for (Node& node : nodes)
         node.Net->Messenger.SendSplitCountsToMaster();
 
     // Node i's master is node i - 1 (A's master is C).
@@ -412,8 +420,8 @@ TEST(InterpLoop, RingOfThreeNetworkMastersIsFound)
     for (int round = 0; moved && round < 50 && deliveries < 500; ++round) {
         moved = false;
         for (int i = 0; i < 3; ++i) {
-            Node &node = nodes[i];
-            InterpNetwork &master = *nodes[(i + 2) % 3].Net;
+            Node& node = nodes[i];
+            InterpNetwork& master = *nodes[(i + 2) % 3].Net;
             while (node.Delivered < node.Net->Links.Sends.size() && deliveries < 500) {
                 const LinkSend send = node.Net->Links.Sends[node.Delivered++];
                 if (send.Destination != crMasterLink)
@@ -428,7 +436,7 @@ TEST(InterpLoop, RingOfThreeNetworkMastersIsFound)
     }
 
     int found = 0;
-    for (const Node &node : nodes)
+    for (const Node& node : nodes)
         found += node.Net->State.LoopDetected ? 1 : 0;
     EXPECT_GE(found, 1) << "a ring of three is caught";
     EXPECT_LT(deliveries, 500) << "the reports stop once the ring is found";

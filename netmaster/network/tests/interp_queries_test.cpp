@@ -11,7 +11,7 @@
 
 namespace {
 
-QString S(const char *text)
+QString S(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -19,7 +19,7 @@ QString S(const char *text)
 // The network of every case: two splits, a current break at 10:00, the
 // splits asked for 09:45 to 12:00, merged lengths for two breaks and two
 // cart groups, three range titles and two cart-group names.
-void Prepare(InterpNetwork &net)
+void Prepare(InterpNetwork& net)
 {
     net.Splits.Names = {"North", "South"};
     net.Splits.SplitRefs = {5};
@@ -41,10 +41,10 @@ void Prepare(InterpNetwork &net)
 
 struct QueryCase
 {
-    const char *Name;
-    const char *Message;
+    const char* Name;
+    const char* Message;
     bool Handled = true;
-    QStringList Answers;  // to the source (5), in order
+    QStringList Answers; // to the source (5), in order
     QStringList Calls = {};
     std::set<int16_t> InUse = {};
     bool SpanAvailable = true;
@@ -53,7 +53,7 @@ struct QueryCase
     bool NoSplits = false;
 };
 
-void PrintTo(const QueryCase &c, std::ostream *os)
+void PrintTo(const QueryCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
@@ -72,12 +72,11 @@ QString AllRanges()
 }
 
 class InterpQuery : public ::testing::TestWithParam<QueryCase>
-{
-};
+{ };
 
 TEST_P(InterpQuery, AnswersTheSourceInTheFormAsked)
 {
-    const QueryCase &c = GetParam();
+    const QueryCase& c = GetParam();
     InterpNetwork net;
     Prepare(net);
     net.Splits.GroupsInUse = c.InUse;
@@ -102,49 +101,93 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SplitCount", "GET SPLITS COUNT", true, {"SET SPLITS COUNT,2"}},
         QueryCase{"ServicesCountAll", "GET SERVICES COUNTALL", true, {"SET SPLITS COUNTALL,2,0"}},
         QueryCase{"SplitNames", "get splits names", true, {"SET SPLITS NAMES,North,South"}},
-        QueryCase{"SplitNamesWithoutSplits", "GET SPLITS NAMES", true, {"SET SPLITS NAMES"}, {}, {}, true, false,
-                  false, true},
+        QueryCase{"SplitNamesWithoutSplits",
+                  "GET SPLITS NAMES",
+                  true,
+                  {"SET SPLITS NAMES"},
+                  {},
+                  {},
+                  true,
+                  false,
+                  false,
+                  true},
         QueryCase{"LogTimeIsTheCurrentBreak", "GET LOG TIME", true, {"SET LOG TIME 2026-12-14T10:00:00"}},
         QueryCase{"LogStatus", "GET LOG STATUS", true, {"SET LOG STATUS,18,2026-12-14T10:00:00,0,0,0"}},
         QueryCase{"CurrentItems", "GET LOG CURRENTITEMS", true, {"SET LOG CURRENTITEMS,NOW=Song|NEXT=Ad"}},
-        QueryCase{"CartGroupStatusBothPlayers", "GET CG STATUS", true,
+        QueryCase{"CartGroupStatusBothPlayers",
+                  "GET CG STATUS",
+                  true,
                   {"SET CG STATUS,1,18,0,0,0,0", "SET CG STATUS,2,18,0,0,0,0"}},
 
         // --- One break ---------------------------------------------------------------
-        QueryCase{"BreakLengthShortFormRewritesTheDate", "GET LOG BL,2026-12-14 10:00", true,
+        QueryCase{"BreakLengthShortFormRewritesTheDate",
+                  "GET LOG BL,2026-12-14 10:00",
+                  true,
                   {"SET LOG BL,2026-12-14T10:00:00,30,62.5,-1"}},
-        QueryCase{"BreakLengthLongForm", "GET LOG BREAKLENGTH,2026-12-14T10:30:00", true,
+        QueryCase{"BreakLengthLongForm",
+                  "GET LOG BREAKLENGTH,2026-12-14T10:30:00",
+                  true,
                   {"SET LOG BREAKLENGTH,2026-12-14T10:30:00,45.25,60,58"}},
-        QueryCase{"BreakLengthUnknownBreakGivesWhatWasPassedIn", "GET LOG BL,2026-12-14T11:00:00", true,
+        QueryCase{"BreakLengthUnknownBreakGivesWhatWasPassedIn",
+                  "GET LOG BL,2026-12-14T11:00:00",
+                  true,
                   {"SET LOG BL,2026-12-14T11:00:00,0,0,-1"}},
         QueryCase{"BreakLengthWithoutDateNotHandled", "GET LOG BL", false, {}},
 
         // --- Listed breaks -----------------------------------------------------------
-        QueryCase{"BreakLengthsEchoDatesAsReceived", "GET LOG BLS,2026-12-14T10:00:00,2026-12-14 10:30", true,
+        QueryCase{"BreakLengthsEchoDatesAsReceived",
+                  "GET LOG BLS,2026-12-14T10:00:00,2026-12-14 10:30",
+                  true,
                   {"SET LOG BLS,2026-12-14T10:00:00|30|62.5|-1,2026-12-14 10:30|45.25|60|58"}},
-        QueryCase{"BreakLengthsLongForm", "REQUEST LOG BREAKLENGTHS,2026-12-14T10:30:00", true,
+        QueryCase{"BreakLengthsLongForm",
+                  "REQUEST LOG BREAKLENGTHS,2026-12-14T10:30:00",
+                  true,
                   {"SET LOG BREAKLENGTHS,2026-12-14T10:30:00|45.25|60|58"}},
-        QueryCase{"BreakLengthsItemThatIsNoDate", "GET LOG BLS,junk,2026-12-14T10:00:00", true,
+        QueryCase{"BreakLengthsItemThatIsNoDate",
+                  "GET LOG BLS,junk,2026-12-14T10:00:00",
+                  true,
                   {"SET LOG BLS,junk|0|0|-1,2026-12-14T10:00:00|30|62.5|-1"}},
         QueryCase{"BreakLengthsOutsideRangeAskTheSplitsFirst",
-                  "GET LOG BLS,2026-12-14T13:00:00,junk,2026-12-14T10:00:00", true, {},
+                  "GET LOG BLS,2026-12-14T13:00:00,junk,2026-12-14T10:00:00",
+                  true,
+                  {},
                   {"SetLastRequestedBreaks(BLS;2026-12-14T13:00:00;junk;2026-12-14T10:00:00,0,5)",
                    "RequestBreaksRange(2026-12-14T10:00:00,2026-12-14T13:00:00)"}},
-        QueryCase{"BreakLengthsBeforeRangeAskTheSplitsFirst", "GET LOG BREAKLENGTHS,2026-12-14T09:00:00", true, {},
+        QueryCase{"BreakLengthsBeforeRangeAskTheSplitsFirst",
+                  "GET LOG BREAKLENGTHS,2026-12-14T09:00:00",
+                  true,
+                  {},
                   {"SetLastRequestedBreaks(BREAKLENGTHS;2026-12-14T09:00:00,0,5)",
                    "RequestBreaksRange(2026-12-14T09:00:00,2026-12-14T09:00:00)"}},
         QueryCase{"BreakLengthsWithoutBreaksNotHandled", "GET LOG BLS", false, {}},
 
         // --- Breaks of a span ------------------------------------------------------------
-        QueryCase{"SpanAnsweredWithListKeyword", "GET LOG BLSR,2026-12-14T09:50:00,2026-12-14T11:00:00", true,
+        QueryCase{"SpanAnsweredWithListKeyword",
+                  "GET LOG BLSR,2026-12-14T09:50:00,2026-12-14T11:00:00",
+                  true,
                   {"SET LOG BLS,2026-12-14T10:00:00|30|62.5|-1,2026-12-14T10:30:00|45.25|60|58"}},
-        QueryCase{"SpanLongForm", "GET LOG BREAKLENGTHSRANGE,2026-12-14T09:50:00,2026-12-14T11:00:00", true,
+        QueryCase{"SpanLongForm",
+                  "GET LOG BREAKLENGTHSRANGE,2026-12-14T09:50:00,2026-12-14T11:00:00",
+                  true,
                   {"SET LOG BREAKLENGTHS,2026-12-14T10:00:00|30|62.5|-1,2026-12-14T10:30:00|45.25|60|58"}},
-        QueryCase{"SpanWithoutBreaksGivesKeywordAlone", "GET LOG BLSR,2026-12-14T09:50:00,2026-12-14T09:55:00", true,
-                  {"SET LOG BLS"}, {}, {}, true, true},
-        QueryCase{"SpanTheCollectionCannotGiveNotHandled", "GET LOG BLSR,2026-12-14T09:50:00,2026-12-14T11:00:00",
-                  false, {}, {}, {}, false},
-        QueryCase{"SpanOutsideRangeAskTheSplitsFirst", "GET LOG BLSR,2026-12-14T10:00:00,2026-12-14T14:00:00", true,
+        QueryCase{"SpanWithoutBreaksGivesKeywordAlone",
+                  "GET LOG BLSR,2026-12-14T09:50:00,2026-12-14T09:55:00",
+                  true,
+                  {"SET LOG BLS"},
+                  {},
+                  {},
+                  true,
+                  true},
+        QueryCase{"SpanTheCollectionCannotGiveNotHandled",
+                  "GET LOG BLSR,2026-12-14T09:50:00,2026-12-14T11:00:00",
+                  false,
+                  {},
+                  {},
+                  {},
+                  false},
+        QueryCase{"SpanOutsideRangeAskTheSplitsFirst",
+                  "GET LOG BLSR,2026-12-14T10:00:00,2026-12-14T14:00:00",
+                  true,
                   {},
                   {"SetLastRequestedBreaks(BLSR;2026-12-14T10:00:00;2026-12-14T14:00:00,1,5)",
                    "RequestBreaksRange(2026-12-14T10:00:00,2026-12-14T14:00:00)"}},
@@ -158,22 +201,34 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"GroupOutsideRangeNotHandled", "GET CG IN,401", false, {}},
         QueryCase{"GroupZeroNotHandled", "GET CG GL,0", false, {}},
         QueryCase{"GroupBeyond16BitNotHandled", "GET CG GL,65548", false, {}},
-        QueryCase{"GroupsInUseOneMessageEach", "GET CG GL,INUSE", true, {"SET CG GL,3,0,0", "SET CG GL,12,30,62.5"},
-                  {}, {3, 12}},
+        QueryCase{"GroupsInUseOneMessageEach",
+                  "GET CG GL,INUSE",
+                  true,
+                  {"SET CG GL,3,0,0", "SET CG GL,12,30,62.5"},
+                  {},
+                  {3, 12}},
         QueryCase{"NoGroupInUseNotHandled", "GET CG IN,INUSE", false, {}},
 
         // --- One answer for several cart groups ---------------------------------------
         QueryCase{"GroupLengthsInUse", "GET CG GLS,INUSE", true, {"SET CG GLS,3|0|0,12|30|62.5"}, {}, {3, 12}},
-        QueryCase{"GroupInfosListedSkippingOutOfRange", "GET CG INS,12,401,x,7", true,
+        QueryCase{"GroupInfosListedSkippingOutOfRange",
+                  "GET CG INS,12,401,x,7",
+                  true,
                   {"SET CG INS,12|30|62.5|Jingles{2C} loud|-1,7|10|20.5|Seven|15"}},
         QueryCase{"GroupLengthsLongNoneQualifies", "GET CARTGROUP LENGTHS,999", true, {"SET CARTGROUP LENGTHS"}},
-        QueryCase{"GroupInfosLongInUse", "GET CARTGROUP INFOS,INUSE", true, {"SET CARTGROUP INFOS,7|10|20.5|Seven|15"},
-                  {}, {7}},
+        QueryCase{"GroupInfosLongInUse",
+                  "GET CARTGROUP INFOS,INUSE",
+                  true,
+                  {"SET CARTGROUP INFOS,7|10|20.5|Seven|15"},
+                  {},
+                  {7}},
 
         // --- Cart-group ranges ---------------------------------------------------------------
         QueryCase{"RangesAllTwenty", "GET CGR INS", true, {AllRanges()}},
         QueryCase{"RangesInUseOnlyNamed", "GET CGR INS,INUSE", true, {"SET CGR INS,1|News,3|Ads{7C}Promo"}},
-        QueryCase{"RangesLongForm", "GET CARTGROUPRANGE INFOS,INUSE", true,
+        QueryCase{"RangesLongForm",
+                  "GET CARTGROUPRANGE INFOS,INUSE",
+                  true,
                   {"SET CARTGROUPRANGE INFOS,1|News,3|Ads{7C}Promo"}},
 
         // --- Not answered --------------------------------------------------------------------
@@ -181,11 +236,11 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"UnknownSecondWordNotHandled", "GET FOO BAR", false, {}},
         QueryCase{"QuestionWithoutKeywordNotHandled", "GET SPLITS", false, {}},
         QueryCase{"FailureReportOfAQuestionNotHandled", "GET LOG STATUS", false, {}, {}, {}, true, false, true}),
-    [](const ::testing::TestParamInfo<QueryCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<QueryCase>& info) { return std::string(info.param.Name); });
 
 TEST(InterpQueryTime, AnsweredAlikeAndKeptOutOfTheLog)
 {
-    for (const char *question : {"GET TIME", "REQUEST TIME"}) {
+    for (const char* question : {"GET TIME", "REQUEST TIME"}) {
         InterpNetwork net;
         const SerialDate before = qdDateFunctions.NowSerialDate();
         EXPECT_TRUE(net.Process(S(question), 5));
@@ -194,7 +249,8 @@ TEST(InterpQueryTime, AnsweredAlikeAndKeptOutOfTheLog)
         ASSERT_TRUE(answers.at(0).startsWith(S("SET TIME "))) << answers.at(0).toStdString();
         const SerialDate told = qdDateFunctions.TextToSerialDate(answers.at(0).mid(9));
         EXPECT_LE(std::abs(qdDateFunctions.DifferenceSeconds(told, before)), 2.0);
-        EXPECT_EQ(net.Splits.ComLogFile, QStringList{S("PrcMsg:[F:x]:") + S(question)}) << "only the question is logged";
+        EXPECT_EQ(net.Splits.ComLogFile, QStringList{S("PrcMsg:[F:x]:") + S(question)})
+            << "only the question is logged";
     }
 }
 
@@ -203,7 +259,8 @@ TEST(InterpQueryTime, OtherAnswersAreLogged)
     InterpNetwork net;
     Prepare(net);
     EXPECT_TRUE(net.Process(S("GET SPLITS COUNT"), 5));
-    EXPECT_EQ(net.Splits.ComLogFile, (QStringList{"PrcMsg:[F:x]:GET SPLITS COUNT", "MsgOut:[T:005]:SET SPLITS COUNT,2"}));
+    EXPECT_EQ(net.Splits.ComLogFile,
+              (QStringList{"PrcMsg:[F:x]:GET SPLITS COUNT", "MsgOut:[T:005]:SET SPLITS COUNT,2"}));
 }
 
 TEST(InterpQueryLoop, QuestionsAreAnsweredWhileALoopIsDetected)
@@ -228,7 +285,7 @@ TEST(InterpQueryCounts, CountAllAddsThePeersBehindTheConnections)
 {
     InterpNetwork net;
     Prepare(net);
-    ConnectionInfo &slave = net.State.Connections[4];
+    ConnectionInfo& slave = net.State.Connections[4];
     slave.AppName = S("VelmarNetMaster3");
     slave.IsNetworkPeer = true;
     slave.NumberSplits = 3;

@@ -9,7 +9,7 @@
 
 namespace {
 
-QString S(const char *text)
+QString S(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -22,7 +22,7 @@ QString Day()
 
 struct WordCase
 {
-    const char *Name;
+    const char* Name;
     QString Message;
     bool Handled = true;
     QStringList Calls = {};
@@ -35,18 +35,17 @@ struct WordCase
     bool NoSplits = false;
 };
 
-void PrintTo(const WordCase &c, std::ostream *os)
+void PrintTo(const WordCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class InterpSingleWord : public ::testing::TestWithParam<WordCase>
-{
-};
+{ };
 
 TEST_P(InterpSingleWord, CarriesOutOrAnswers)
 {
-    const WordCase &c = GetParam();
+    const WordCase& c = GetParam();
     InterpNetwork net;
     net.Control().MasterMode = c.Mode;
     net.Control().RespondLogPlayCommands = c.PlayGate;
@@ -73,21 +72,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // --- Breaks ----------------------------------------------------------------------
         WordCase{.Name = "AdPlayAlonePlaysCurrent", .Message = S("AD_PLAY"), .Calls = {"BreakPlay(0,5)"}},
-        WordCase{.Name = "AdPlayCurrentBreakNeedsNoCue", .Message = S("AD_PLAY ") + Day() + S(" 36000"),
+        WordCase{.Name = "AdPlayCurrentBreakNeedsNoCue",
+                 .Message = S("AD_PLAY ") + Day() + S(" 36000"),
                  .Calls = {"BreakPlay(0,5)"}},
-        WordCase{.Name = "AdPlayOtherBreakCuesThenPlays", .Message = S("AD_PLAY ") + Day() + S(" 37800"),
+        WordCase{.Name = "AdPlayOtherBreakCuesThenPlays",
+                 .Message = S("AD_PLAY ") + Day() + S(" 37800"),
                  .Calls = {kCueHalfPast, "BreakPlay(0,5)"}},
-        WordCase{.Name = "AdPlaySecondsAloneOnCurrentDay", .Message = S("ad_play 37800"),
+        WordCase{.Name = "AdPlaySecondsAloneOnCurrentDay",
+                 .Message = S("ad_play 37800"),
                  .Calls = {kCueHalfPast, "BreakPlay(0,5)"}},
         WordCase{.Name = "AdPlayNonNumericRefused", .Message = S("AD_PLAY soon"), .Handled = false},
         WordCase{.Name = "AdPlayDayBeyond32BitRefused", .Message = S("AD_PLAY 99999999999 37800"), .Handled = false},
         WordCase{.Name = "AdPlayGatedByPlayFlag", .Message = S("AD_PLAY"), .Handled = false, .PlayGate = false},
-        WordCase{.Name = "AdPlayNeverSentUp", .Message = S("AD_PLAY"), .Calls = {"BreakPlay(0,5)"},
-                 .Mode = mmNetworkMaster},
-        WordCase{.Name = "AdCueCuesEvenTheCurrentBreak", .Message = S("AD_CUE ") + Day() + S(" 36000"),
+        WordCase{
+            .Name = "AdPlayNeverSentUp", .Message = S("AD_PLAY"), .Calls = {"BreakPlay(0,5)"}, .Mode = mmNetworkMaster},
+        WordCase{.Name = "AdCueCuesEvenTheCurrentBreak",
+                 .Message = S("AD_CUE ") + Day() + S(" 36000"),
                  .Calls = {"BreakCueSD(2026-12-14T10:00:00,1,0,0,1,5,0)"}},
         WordCase{.Name = "AdCueSecondsAlone", .Message = S("AD_CUE 37800"), .Calls = {kCueHalfPast}},
-        WordCase{.Name = "AdCueNotGated", .Message = S("AD_CUE 37800"), .Calls = {kCueHalfPast}, .PlayGate = false,
+        WordCase{.Name = "AdCueNotGated",
+                 .Message = S("AD_CUE 37800"),
+                 .Calls = {kCueHalfPast},
+                 .PlayGate = false,
                  .OtherGate = false},
         WordCase{.Name = "AdCueRefusedWhileBreakRuns", .Message = S("AD_CUE 37800"), .Handled = false, .Running = true},
         WordCase{.Name = "AdCueWithoutBreakRefused", .Message = S("AD_CUE"), .Handled = false},
@@ -99,11 +105,15 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{.Name = "AdPreviousGated", .Message = S("AD_PREVIOUS"), .Handled = false, .OtherGate = false},
 
         // --- Cart groups and kill -------------------------------------------------------------
-        WordCase{.Name = "CartGroupPlays", .Message = S("CART_GROUP 12"), .Calls = {"CartGroupPlay(12,0,5)"},
-                 .PlayGate = false, .OtherGate = false},
+        WordCase{.Name = "CartGroupPlays",
+                 .Message = S("CART_GROUP 12"),
+                 .Calls = {"CartGroupPlay(12,0,5)"},
+                 .PlayGate = false,
+                 .OtherGate = false},
         WordCase{.Name = "CartGroupCue", .Message = S("CART_GROUP_CUE 7"), .Calls = {"CartGroupCue(7,0,5)"}},
         WordCase{.Name = "CartGroupDump", .Message = S("CART_GROUP_DUMP 5"), .Calls = {"CartGroupDump(5,0,5)"}},
-        WordCase{.Name = "CartGroupDumpAllAnyArgument", .Message = S("CART_GROUP_DUMPALL now"),
+        WordCase{.Name = "CartGroupDumpAllAnyArgument",
+                 .Message = S("CART_GROUP_DUMPALL now"),
                  .Calls = {"CartGroupDumpAll(0,5)"}},
         WordCase{.Name = "CartGroupBeyond16BitRefused", .Message = S("CART_GROUP 65548"), .Handled = false},
         WordCase{.Name = "Kill", .Message = S("KILL"), .Calls = {"KillAllOutput(0,5)"}},
@@ -111,25 +121,32 @@ INSTANTIATE_TEST_SUITE_P(
 
         // --- Questions ---------------------------------------------------------------------------
         WordCase{.Name = "ServiceNameIsSplitOne", .Message = S("SERVICE_NAME?"), .Answers = {"SERVICE_NAME North"}},
-        WordCase{.Name = "ServiceNameWithoutSplitNotHandled", .Message = S("SERVICE_NAME?"), .Handled = false,
+        WordCase{.Name = "ServiceNameWithoutSplitNotHandled",
+                 .Message = S("SERVICE_NAME?"),
+                 .Handled = false,
                  .NoSplits = true},
-        WordCase{.Name = "BreakLengthLongestBeforeShortest", .Message = S("GET_BREAK_LENGTH ") + Day() + S(" 36000"),
+        WordCase{.Name = "BreakLengthLongestBeforeShortest",
+                 .Message = S("GET_BREAK_LENGTH ") + Day() + S(" 36000"),
                  .Answers = {S("BREAK_LENGTH ") + Day() + S(" 36000 62.5 30")}},
-        WordCase{.Name = "BreakLengthWithoutDayTakesCurrentDay", .Message = S("GET_BREAK_LENGTH 0"),
+        WordCase{.Name = "BreakLengthWithoutDayTakesCurrentDay",
+                 .Message = S("GET_BREAK_LENGTH 0"),
                  .Answers = {S("BREAK_LENGTH ") + Day() + S(" 0 0 0")}},
         WordCase{.Name = "CartLengthNeverHandled", .Message = S("GET_CART_LENGTH 5"), .Handled = false},
-        WordCase{.Name = "GroupLengthEchoesTheGroupAsWritten", .Message = S("GET_CARTGROUP_LENGTH 012"),
+        WordCase{.Name = "GroupLengthEchoesTheGroupAsWritten",
+                 .Message = S("GET_CARTGROUP_LENGTH 012"),
                  .Answers = {"CARTGROUP_LENGTH 012 62.5 30"}},
-        WordCase{.Name = "GroupInfoWithoutPriority", .Message = S("GET_CARTGROUP_INFO Group=12"),
+        WordCase{.Name = "GroupInfoWithoutPriority",
+                 .Message = S("GET_CARTGROUP_INFO Group=12"),
                  .Answers = {"CARTGROUP_INFO Group=12 Length=62.5 Description=\"Jingles{2C} loud\" ShortestLength=30 "
                              "LongestLength=62.5"}},
-        WordCase{.Name = "GroupInfoWithPriority", .Message = S("GET_CARTGROUP_INFO Group=7"),
+        WordCase{.Name = "GroupInfoWithPriority",
+                 .Message = S("GET_CARTGROUP_INFO Group=7"),
                  .Answers = {"CARTGROUP_INFO Group=7 Length=20.5 Description=\"\" ShortestLength=10 "
                              "LongestLength=20.5 PriorityLength=15"}},
-        WordCase{.Name = "GroupInfoOutsideRangeNotHandled", .Message = S("GET_CARTGROUP_INFO Group=401"),
-                 .Handled = false},
+        WordCase{
+            .Name = "GroupInfoOutsideRangeNotHandled", .Message = S("GET_CARTGROUP_INFO Group=401"), .Handled = false},
         WordCase{.Name = "GroupInfoWithoutGroupNotHandled", .Message = S("GET_CARTGROUP_INFO"), .Handled = false}),
-    [](const ::testing::TestParamInfo<WordCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<WordCase>& info) { return std::string(info.param.Name); });
 
 TEST(InterpSingleWordRelay, DisplayGroupRangeGoesToEveryOtherConnection)
 {

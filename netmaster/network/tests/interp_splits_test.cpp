@@ -28,7 +28,7 @@ struct LiveNetwork
 
     LiveNetwork()
     {
-        Adapter.SetComLogFileWriter([this](const QString &line) { ComLog << line; });
+        Adapter.SetComLogFileWriter([this](const QString& line) { ComLog << line; });
         Messenger.SetSplits(&Adapter);
         Messenger.SetSettings(&Settings);
         Settings.NetworkControl->MasterMode = mmOnAirConnects;
@@ -39,7 +39,7 @@ struct LiveNetwork
         Splits.AddSplit(3, QStringLiteral("North"), QStringLiteral("10.0.0.3"));
         Splits.AddSplit(4, QStringLiteral("South"), QStringLiteral("10.0.0.4"));
     }
-    bool Process(const QString &message, int32_t source, bool fail = false)
+    bool Process(const QString& message, int32_t source, bool fail = false)
     {
         return Interpreter.ProcessMessage(QStringLiteral("[F:src]"), message, true, source, fail);
     }
@@ -50,8 +50,8 @@ TEST(InterpWithSplits, MasterCommandReachesEverySplitOnItsConnection)
     LiveNetwork net;
     EXPECT_TRUE(net.Process(QStringLiteral("LOG RECUE"), crOnAirProgram));
     EXPECT_EQ(net.Links.Sends, (std::vector<LinkSend>{{"LOG RECUE\r\n", 3, 0}, {"LOG RECUE\r\n", 4, 0}}));
-    EXPECT_EQ(net.ComLog, (QStringList{"PrcMsg:[F:src]:LOG RECUE", "MsgOut:[T:north]:LOG RECUE",
-                                       "MsgOut:[T:004]:LOG RECUE"}));
+    EXPECT_EQ(net.ComLog,
+              (QStringList{"PrcMsg:[F:src]:LOG RECUE", "MsgOut:[T:north]:LOG RECUE", "MsgOut:[T:004]:LOG RECUE"}));
 }
 
 TEST(InterpWithSplits, CommandFromASplitLeavesItsSourceOut)
@@ -59,8 +59,8 @@ TEST(InterpWithSplits, CommandFromASplitLeavesItsSourceOut)
     LiveNetwork net;
     EXPECT_TRUE(net.Process(QStringLiteral("LOG DUMP"), 3));
     // The master hears of every dump; no break was cued, so the date is day 0.
-    EXPECT_EQ(net.Links.Sends, (std::vector<LinkSend>{{"LOG DUMP\r\n", 4, 0},
-                                                     {"LOG DUMPED 1899-12-30T00:00:00", -1, 0}}));
+    EXPECT_EQ(net.Links.Sends,
+              (std::vector<LinkSend>{{"LOG DUMP\r\n", 4, 0}, {"LOG DUMPED 1899-12-30T00:00:00", -1, 0}}));
 }
 
 TEST(InterpWithSplits, KeepAliveAnswerMakesTheSplitGood)
@@ -94,7 +94,7 @@ TEST(InterpWithSplits, CartGroupListReachesTheSplitAndIsAnsweredMerged)
 {
     LiveNetwork net;
     EXPECT_TRUE(net.Process(QStringLiteral("SET CG INS,7|30|60|Seven|55,8|10|20"), 3));
-    const cSplit *north = net.Splits.GetSplitByCommRef(3);
+    const cSplit* north = net.Splits.GetSplitByCommRef(3);
     ASSERT_NE(north, nullptr);
     EXPECT_FLOAT_EQ(north->CartGroupSplit(7)->ShortestLength, 30.0f);
     EXPECT_FLOAT_EQ(north->CartGroupSplit(7)->LongestLength, 60.0f);
@@ -117,7 +117,7 @@ TEST(InterpWithSplits, NamesOfASlaveNetworkMasterBecomeItsSplitName)
 {
     LiveNetwork net;
     EXPECT_TRUE(net.Process(QStringLiteral("SET SPLITS NAMES,East,West"), 4));
-    const cSplit *south = net.Splits.GetSplitByCommRef(4);
+    const cSplit* south = net.Splits.GetSplitByCommRef(4);
     ASSERT_NE(south, nullptr);
     EXPECT_EQ(south->SplitName(), QStringLiteral("East+West"));
     EXPECT_EQ(south->NumberSplits(), 2);

@@ -9,25 +9,24 @@ using Kind = NetControlLine::Kind;
 
 struct LineCase
 {
-    const char *name;
-    const char *line;
+    const char* name;
+    const char* line;
     Kind kind;
-    const char *clientName;
-    const char *clientDetail;
+    const char* clientName;
+    const char* clientDetail;
 };
 
-std::ostream &operator<<(std::ostream &out, const LineCase &c)
+std::ostream& operator<<(std::ostream& out, const LineCase& c)
 {
     return out << c.name;
 }
 
 class NetControlLineTable : public ::testing::TestWithParam<LineCase>
-{
-};
+{ };
 
 TEST_P(NetControlLineTable, IsReadAsTheWireFormSays)
 {
-    const LineCase &c = GetParam();
+    const LineCase& c = GetParam();
     const NetControlLine parsed = NetControlLine::Parse(QString::fromUtf8(c.line));
     EXPECT_EQ(static_cast<int>(parsed.LineKind), static_cast<int>(c.kind)) << c.name;
     EXPECT_EQ(parsed.Name, QString::fromUtf8(c.clientName)) << c.name;
@@ -55,7 +54,7 @@ const LineCase kLines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, NetControlLineTable, ::testing::ValuesIn(kLines),
-                         [](const ::testing::TestParamInfo<LineCase> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(NetControlLines, StatusAnswerEscapesOnlyCarriageReturnAndLineFeed)
 {

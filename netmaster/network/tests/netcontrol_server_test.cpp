@@ -35,12 +35,12 @@ struct Client
         socket->connectToHost(QStringLiteral("127.0.0.1"), static_cast<quint16>(port));
         // A denied or refused client is closed as soon as it is connected.
         WaitFor([this] {
-            return socket->state() == QAbstractSocket::ConnectedState
-                || socket->state() == QAbstractSocket::UnconnectedState;
+            return socket->state() == QAbstractSocket::ConnectedState ||
+                socket->state() == QAbstractSocket::UnconnectedState;
         });
         return socket->state() == QAbstractSocket::ConnectedState;
     }
-    void Write(const QByteArray &data)
+    void Write(const QByteArray& data)
     {
         socket->write(data);
         socket->flush();
@@ -57,8 +57,8 @@ protected:
 
     void SetUp() override
     {
-        auto record = [this](const char *kind) {
-            return [this, kind](qdNetControlClient *client) {
+        auto record = [this](const char* kind) {
+            return [this, kind](qdNetControlClient* client) {
                 ServerEvent e{QString::fromLatin1(kind), {}, {}, {}, {}};
                 if (client) {
                     e.name = client->ClientName();
@@ -71,11 +71,11 @@ protected:
         QObject::connect(&server, &uNetControlServer::NetControlGranted, record("Granted"));
         QObject::connect(&server, &uNetControlServer::NetControlDenied, record("Denied"));
         QObject::connect(&server, &uNetControlServer::NetControlEnded, record("Ended"));
-        QObject::connect(&server, &uNetControlServer::MessageReceived, [this](const QString &text) {
+        QObject::connect(&server, &uNetControlServer::MessageReceived, [this](const QString& text) {
             events.push_back({QStringLiteral("Message"), {}, {}, {}, text});
         });
         QObject::connect(&server, &uNetControlServer::StatusTextRequested,
-                         [this](QString &text) { text = statusText; });
+                         [this](QString& text) { text = statusText; });
         server.SetBindAddress(QStringLiteral("127.0.0.1"));
         ASSERT_TRUE(server.Listen(0)) << server.LastErrorText().toStdString();
     }
@@ -83,23 +83,23 @@ protected:
     std::vector<QString> Kinds() const
     {
         std::vector<QString> kinds;
-        for (const ServerEvent &e : events)
+        for (const ServerEvent& e : events)
             kinds.push_back(e.kind);
         return kinds;
     }
     std::vector<QString> Messages() const
     {
         std::vector<QString> texts;
-        for (const ServerEvent &e : events) {
+        for (const ServerEvent& e : events) {
             if (e.kind == QLatin1String("Message"))
                 texts.push_back(e.text);
         }
         return texts;
     }
-    size_t Count(const char *kind) const
+    size_t Count(const char* kind) const
     {
         size_t n = 0;
-        for (const ServerEvent &e : events)
+        for (const ServerEvent& e : events)
             n += e.kind == QLatin1String(kind);
         return n;
     }
@@ -156,9 +156,8 @@ TEST_F(NetControlTest, SecondClientIsDeniedWithTheHoldersAddressAndClosed)
     // The second client names itself at once, as a client does; its line is
     // still unread when it is closed, and the denial must reach it all the same.
     Client second;
-    QObject::connect(second.socket.get(), &QTcpSocket::connected, [&] {
-        second.Write("+CLIENT Name=\"OTHER\" Detail=\"B\"\r\nLOG GO\r\n");
-    });
+    QObject::connect(second.socket.get(), &QTcpSocket::connected,
+                     [&] { second.Write("+CLIENT Name=\"OTHER\" Detail=\"B\"\r\nLOG GO\r\n"); });
     second.ConnectTo(server.ListeningPort());
     ASSERT_TRUE(WaitFor([&] { return second.IsClosed(); })) << "the denied client was not closed";
     EXPECT_EQ(second.received, QByteArray("+DENIED 127.0.0.1\r\n"));
@@ -304,8 +303,8 @@ TEST(NetControlPeers, PeerOutsideTheAllowedListIsClosedWithoutAnyEvent)
 {
     uNetControlServer server;
     int events = 0;
-    QObject::connect(&server, &uNetControlServer::NetControlGranted, [&](qdNetControlClient *) { ++events; });
-    QObject::connect(&server, &uNetControlServer::NetControlDenied, [&](qdNetControlClient *) { ++events; });
+    QObject::connect(&server, &uNetControlServer::NetControlGranted, [&](qdNetControlClient*) { ++events; });
+    QObject::connect(&server, &uNetControlServer::NetControlDenied, [&](qdNetControlClient*) { ++events; });
     server.SetBindAddress(QStringLiteral("127.0.0.1"));
     server.SetAllowedPeers({QStringLiteral("192.0.2.10")});
     ASSERT_TRUE(server.Listen(0));

@@ -52,13 +52,13 @@ struct CollectionRig
     QStringList SentTo(int32_t reference) const
     {
         QStringList sent;
-        for (const LinkSend &send : Links.Sends)
+        for (const LinkSend& send : Links.Sends)
             if (send.Destination == reference)
                 sent << send.Data;
         return sent;
     }
     // A line from a connection: -1 the on-air playout, 2 the master link, 3 and up incoming.
-    void Receive(int32_t reference, const QString &line)
+    void Receive(int32_t reference, const QString& line)
     {
         if (reference == -1)
             Connections.MessageReceived(line);
@@ -133,16 +133,15 @@ TEST(NetwinCollection, LengthQuestionOfAnAskerThatHasGoneIsForgotten)
 {
     struct Case
     {
-        const char *Name;
+        const char* Name;
         int32_t Asker;
         bool Leaves;
     };
     const Case cases[] = {
-        {"on-air playout stays", -1, false},  {"on-air control ends", -1, true},
-        {"master link stays", 2, false},      {"master link closes", 2, true},
-        {"incoming asker stays", 4, false},   {"incoming asker closes", 4, true},
+        {"on-air playout stays", -1, false}, {"on-air control ends", -1, true},  {"master link stays", 2, false},
+        {"master link closes", 2, true},     {"incoming asker stays", 4, false}, {"incoming asker closes", 4, true},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         CollectionRig net;
         net.JoinSplit();

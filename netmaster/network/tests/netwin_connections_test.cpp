@@ -16,8 +16,9 @@ TEST(NetwinConnections, AcceptNumbersFromThreeAndSendsTheHandshake)
     EXPECT_EQ(net.State.HighestReference(), 3);
     const QStringList sent = net.SentTo(3);
     ASSERT_FALSE(sent.isEmpty());
-    EXPECT_EQ(sent.first(), QStringLiteral("+Connected AppName=\"VelmarNetMaster3\" Version=\"2.5.7\" GUID=\"")
-                                + kOwnGuid + QStringLiteral("\"\r\n"));
+    EXPECT_EQ(sent.first(),
+              QStringLiteral("+Connected AppName=\"VelmarNetMaster3\" Version=\"2.5.7\" GUID=\"") + kOwnGuid +
+                  QStringLiteral("\"\r\n"));
     EXPECT_TRUE(net.Splits.ComLogFile.contains(QStringLiteral("NewCon:[I:003]")));
     // The new connection learns this network master's own master.
     EXPECT_TRUE(sent.last().startsWith(QLatin1String("SET SYS NM,2")));
@@ -30,26 +31,25 @@ TEST(NetwinConnections, AcceptNumbersFromThreeAndSendsTheHandshake)
 
 struct FramingCase
 {
-    const char *Name;
-    std::vector<const char *> Pieces;
-    std::vector<const char *> Lines; // what reaches the interpreter
-    const char *Pending;             // what waits in the receive buffer
+    const char* Name;
+    std::vector<const char*> Pieces;
+    std::vector<const char*> Lines; // what reaches the interpreter
+    const char* Pending;            // what waits in the receive buffer
 };
 
 class NetwinFraming : public ::testing::TestWithParam<FramingCase>
-{
-};
+{ };
 
 TEST_P(NetwinFraming, PiecesBecomeLines)
 {
-    const FramingCase &c = GetParam();
+    const FramingCase& c = GetParam();
     ConnectionsRig net;
     net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.7"));
-    for (const char *piece : c.Pieces)
+    for (const char* piece : c.Pieces)
         net.Connections.DataReceived(QString::fromUtf8(piece), 3);
 
     QStringList expected;
-    for (const char *line : c.Lines)
+    for (const char* line : c.Lines)
         expected << QStringLiteral("PrcMsg:[F:10.0.0.7]:") + QString::fromUtf8(line);
     EXPECT_EQ(net.Interpreted(), expected);
     EXPECT_EQ(net.Connections.GetConnectionInfo(3).ReceiveBuffer, QString::fromUtf8(c.Pending));
@@ -65,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"CrLfAcrossReads", {"LOG GO\r", "\nLOG CUE\r\n"}, {"LOG GO", "LOG CUE"}, ""},
         FramingCase{"EmptyLineIsAMessage", {"LOG GO\r\n\r\n"}, {"LOG GO", ""}, ""},
         FramingCase{"TextWaits", {"LOG GO\r\nLOG CU"}, {"LOG GO"}, "LOG CU"}),
-    [](const auto &info) { return std::string(info.param.Name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST(NetwinConnections, UnhandledLineIsAnsweredFail)
 {
@@ -220,8 +220,8 @@ TEST(NetwinConnections, ClientLinkToThisNetworkMasterItselfIsRefused)
 {
     struct Case
     {
-        const char *Name;
-        QString Guid;  // in the master's handshake
+        const char* Name;
+        QString Guid; // in the master's handshake
         bool Refused;
     };
     const Case cases[] = {
@@ -230,7 +230,7 @@ TEST(NetwinConnections, ClientLinkToThisNetworkMasterItselfIsRefused)
         {"another master", kSplitGuid, false},
         {"no GUID", QString(), false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         ConnectionsRig net;
         int handlerCalls = 0;
@@ -238,9 +238,8 @@ TEST(NetwinConnections, ClientLinkToThisNetworkMasterItselfIsRefused)
         net.Connections.LinkConnected();
         net.Links.Sends.clear();
         // The handshake and a question in one piece of data.
-        net.Connections.DataReceived(SplitHandshake(c.Guid, QStringLiteral("VelmarNetMaster3"))
-                                         + QStringLiteral("GET SPLITS COUNT\r\n"),
-                                     2);
+        net.Connections.DataReceived(
+            SplitHandshake(c.Guid, QStringLiteral("VelmarNetMaster3")) + QStringLiteral("GET SPLITS COUNT\r\n"), 2);
         EXPECT_EQ(net.Comm.Closed == std::vector<int32_t>{2}, c.Refused);
         EXPECT_EQ(handlerCalls, c.Refused ? 1 : 0);
         EXPECT_EQ(net.State.HasMaster, !c.Refused);
@@ -259,9 +258,8 @@ TEST(NetwinConnections, ClientLinkOpenedAgainAfterARefusalIsTaken)
     // The settings changed: a real master this time.
     net.Connections.LinkConnected();
     net.Links.Sends.clear();
-    net.Connections.DataReceived(SplitHandshake(kSplitGuid, QStringLiteral("VelmarNetMaster3"))
-                                     + QStringLiteral("GET SPLITS COUNT\r\n"),
-                                 2);
+    net.Connections.DataReceived(
+        SplitHandshake(kSplitGuid, QStringLiteral("VelmarNetMaster3")) + QStringLiteral("GET SPLITS COUNT\r\n"), 2);
     EXPECT_EQ(net.Comm.Closed, std::vector<int32_t>{2}) << "only the first link was closed";
     EXPECT_TRUE(net.State.HasMaster);
     EXPECT_TRUE(net.SentTo(2).contains(QStringLiteral("SET SPLITS COUNT,0\r\n")));
@@ -344,12 +342,13 @@ TEST(NetwinConnections, StatusTextListsSplitsAndSlaves)
     ConnectionsRig net;
     net.Splits.Names = {QStringLiteral("A"), QStringLiteral("B")};
     net.Comm.Count = 1;
-    EXPECT_EQ(net.Connections.StatusText(), QStringLiteral("-Number Splits : 2\r\n"
-                                                           "-Split 1 - \r\n"
-                                                           "-Service Name       : A\r\n"
-                                                           "-Split 2 - \r\n"
-                                                           "-Service Name       : B\r\n"
-                                                           "-Number Slaves      : 1\r\n"));
+    EXPECT_EQ(net.Connections.StatusText(),
+              QStringLiteral("-Number Splits : 2\r\n"
+                             "-Split 1 - \r\n"
+                             "-Service Name       : A\r\n"
+                             "-Split 2 - \r\n"
+                             "-Service Name       : B\r\n"
+                             "-Number Slaves      : 1\r\n"));
 }
 
 } // namespace

@@ -31,11 +31,11 @@ public:
 class RecordingMembership : public ISplitMembership
 {
 public:
-    explicit RecordingMembership(RecordingSplits &splits) : m_Splits(splits) {}
+    explicit RecordingMembership(RecordingSplits& splits) : m_Splits(splits) { }
 
     QStringList Calls;
 
-    void AddSplit(int32_t commRef, const QString &name, const QString &address) override
+    void AddSplit(int32_t commRef, const QString& name, const QString& address) override
     {
         Calls << QStringLiteral("AddSplit(%1,%2,%3)").arg(commRef).arg(name, address);
         m_Splits.SplitRefs.insert(commRef);
@@ -46,7 +46,7 @@ public:
         Calls << QStringLiteral("ConnectionClosed(%1)").arg(commRef);
         m_Splits.SplitRefs.erase(commRef);
     }
-    void SetSplitIdentity(int32_t commRef, const QString &name, const QString &address) override
+    void SetSplitIdentity(int32_t commRef, const QString& name, const QString& address) override
     {
         if (m_Splits.HasSplitOnCommRef(commRef))
             Calls << QStringLiteral("SetSplitIdentity(%1,%2,%3)").arg(commRef).arg(name, address);
@@ -54,13 +54,13 @@ public:
     void NotifyMasterBreaksChanged() override { Calls << QStringLiteral("NotifyMasterBreaksChanged"); }
 
 private:
-    RecordingSplits &m_Splits;
+    RecordingSplits& m_Splits;
 };
 
 inline const QString kOwnGuid = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
 inline const QString kSplitGuid = QStringLiteral("{AAAAAAAA-BBBB-CCCC-DDDD-EEEEEEEEEEEE}");
 
-inline QString SplitHandshake(const QString &guid, const QString &app = QStringLiteral("VelmarNet3"))
+inline QString SplitHandshake(const QString& guid, const QString& app = QStringLiteral("VelmarNet3"))
 {
     return QStringLiteral("+Connected AppName=\"%1\" Version=\"3.1.0\" GUID=\"%2\"\r\n").arg(app, guid);
 }
@@ -95,7 +95,7 @@ struct ConnectionsRig
     QStringList Interpreted() const
     {
         QStringList lines;
-        for (const QString &line : Splits.ComLogFile)
+        for (const QString& line : Splits.ComLogFile)
             if (line.startsWith(QLatin1String("PrcMsg:")))
                 lines << line;
         return lines;
@@ -104,16 +104,15 @@ struct ConnectionsRig
     QStringList SentTo(int32_t reference) const
     {
         QStringList sent;
-        for (const LinkSend &send : Links.Sends)
+        for (const LinkSend& send : Links.Sends)
             if (send.Destination == reference)
                 sent << send.Data;
         return sent;
     }
     // A split connection that has shaken hands, with the traffic so far forgotten.
-    void Join(int32_t index, const QString &name, const QString &guid)
+    void Join(int32_t index, const QString& name, const QString& guid)
     {
         Connections.ConnectionAccepted(index, name);
         Connections.DataReceived(SplitHandshake(guid), index + 2);
     }
 };
-

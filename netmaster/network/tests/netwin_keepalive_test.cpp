@@ -51,19 +51,19 @@ TEST(NetwinHealth, GradeFromUnansweredQuestions)
     const std::pair<int16_t, enSplitHealth> cases[] = {
         {0, shGood}, {1, shPending}, {2, shPending}, {3, shBad}, {10, shBad},
     };
-    for (const auto &[pending, health] : cases)
+    for (const auto& [pending, health] : cases)
         EXPECT_EQ(GradeSplitHealth(pending), health) << pending;
 }
 
 TEST(NetwinHealth, OnlyNetworkPeersAreAsked)
 {
     KeepAliveRig rig;
-    rig.Join(1, QStringLiteral("10.0.0.7"), QStringLiteral("{A}"));                // split
-    rig.Connections.ConnectionAccepted(2, QStringLiteral("10.0.0.8"));              // no handshake
-    rig.Connections.ConnectionAccepted(3, QStringLiteral("10.0.0.9"));              // director
+    rig.Join(1, QStringLiteral("10.0.0.7"), QStringLiteral("{A}"));    // split
+    rig.Connections.ConnectionAccepted(2, QStringLiteral("10.0.0.8")); // no handshake
+    rig.Connections.ConnectionAccepted(3, QStringLiteral("10.0.0.9")); // director
     rig.Connections.DataReceived(SplitHandshake(QStringLiteral("{D}"), QStringLiteral("VelmarNetDir3")), 5);
-    rig.Connections.LinkConnected();                                                // client link
-    rig.Join(4, QStringLiteral("10.0.0.10"), QStringLiteral("{S}"));                // slave master
+    rig.Connections.LinkConnected();                                 // client link
+    rig.Join(4, QStringLiteral("10.0.0.10"), QStringLiteral("{S}")); // slave master
     rig.Connections.DataReceived(SplitHandshake(QStringLiteral("{S2}"), QStringLiteral("VelmarNetMaster3")), 6);
 
     rig.Tick();
@@ -101,7 +101,7 @@ TEST(NetwinHealth, AnsweringPeerStaysGood)
     }
     const QStringList health = rig.HealthCalls();
     EXPECT_FALSE(health.isEmpty());
-    for (const QString &call : health)
+    for (const QString& call : health)
         EXPECT_EQ(call, QStringLiteral("SetSplitHealth(3,2)"));
     EXPECT_EQ(rig.Connections.GetConnectionInfo(3).NumHealthPending, 0);
     EXPECT_GT(rig.Connections.GetConnectionInfo(3).LastHealthReply.Date, 0);
@@ -122,9 +122,10 @@ TEST(NetwinHealth, SilentPeerGoesPendingThenBadAndBackToGood)
         }
     }
     // Questions 1..5: nothing outstanding at the first; then 1, 2, 3, 4 unanswered.
-    EXPECT_EQ(atQuestion, (QStringList{QStringLiteral("-"), QStringLiteral("SetSplitHealth(3,1)"),
-                                       QStringLiteral("SetSplitHealth(3,1)"), QStringLiteral("SetSplitHealth(3,0)"),
-                                       QStringLiteral("SetSplitHealth(3,0)")}));
+    EXPECT_EQ(
+        atQuestion,
+        (QStringList{QStringLiteral("-"), QStringLiteral("SetSplitHealth(3,1)"), QStringLiteral("SetSplitHealth(3,1)"),
+                     QStringLiteral("SetSplitHealth(3,0)"), QStringLiteral("SetSplitHealth(3,0)")}));
     rig.Connections.DataReceived(QStringLiteral("*\r\n"), 3);
     EXPECT_EQ(rig.HealthCalls().last(), QStringLiteral("SetSplitHealth(3,2)"));
     EXPECT_EQ(rig.Connections.GetConnectionInfo(3).NumHealthPending, 0);
@@ -138,8 +139,8 @@ TEST(NetwinHealth, PeerSilentForDaysStaysBad)
     rig.State.Connections[3].NumHealthPending = INT16_MAX;
     for (int tick = 0; tick < 6; ++tick)
         rig.Tick();
-    EXPECT_EQ(rig.HealthCalls(), (QStringList{QStringLiteral("SetSplitHealth(3,0)"),
-                                              QStringLiteral("SetSplitHealth(3,0)")}));
+    EXPECT_EQ(rig.HealthCalls(),
+              (QStringList{QStringLiteral("SetSplitHealth(3,0)"), QStringLiteral("SetSplitHealth(3,0)")}));
     EXPECT_EQ(rig.Connections.GetConnectionInfo(3).NumHealthPending, INT16_MAX);
 }
 
@@ -163,7 +164,7 @@ TEST(NetwinSerialSilence, OnlyASerialMasterOfTheXmlProfileThatSpokeAndStopped)
 
     struct Case
     {
-        const char *Name;
+        const char* Name;
         int32_t Mode;
         int32_t Profile;
         bool Spoke;
@@ -171,13 +172,11 @@ TEST(NetwinSerialSilence, OnlyASerialMasterOfTheXmlProfileThatSpokeAndStopped)
         bool Silent;
     };
     const Case cases[] = {
-        {"silent", mmSerial, 11, true, 41, true},
-        {"withinPeriod", mmSerial, 11, true, 40, false},
-        {"codeProfile", mmSerial, 1, true, 100, false},
-        {"otherMasterMode", mmNetworkMaster, 11, true, 100, false},
+        {"silent", mmSerial, 11, true, 41, true},        {"withinPeriod", mmSerial, 11, true, 40, false},
+        {"codeProfile", mmSerial, 1, true, 100, false},  {"otherMasterMode", mmNetworkMaster, 11, true, 100, false},
         {"neverSpoke", mmSerial, 11, false, 100, false},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SerialSilence silence;
         if (c.Spoke)
             silence.DataArrived(t0);

@@ -31,7 +31,7 @@ struct LinksRig
         Settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
         Net.SetSettings(&Settings);
     }
-    cNetworkControl &Control() { return *Settings.NetworkControl; }
+    cNetworkControl& Control() { return *Settings.NetworkControl; }
 };
 
 // A port on 127.0.0.1 that nobody listens on (just now).
@@ -46,7 +46,7 @@ uint16_t FreePort()
 QStringList Warnings()
 {
     QStringList texts;
-    for (const ScriptedPrompter::Shown &shown : TestPrompter().ShownItems()) {
+    for (const ScriptedPrompter::Shown& shown : TestPrompter().ShownItems()) {
         EXPECT_FALSE(shown.modal) << shown.text.toStdString();
         texts << shown.text;
     }
@@ -56,7 +56,7 @@ QStringList Warnings()
 // Reads lines from one accepted socket.
 struct PeerLines
 {
-    QTcpSocket *Socket = nullptr;
+    QTcpSocket* Socket = nullptr;
     QByteArray Buffer;
     QStringList Lines;
     void Pump()
@@ -148,8 +148,9 @@ TEST(NetwinLinks, LinkToHigherMasterComesBackWithoutReopening)
     // Nobody listens: the failure warns once, the retries only log.
     ASSERT_TRUE(WaitFor([&] { return rig.Net.MasterLinkRetry().Attempts() >= 2; }, 6000));
     EXPECT_EQ(Warnings().size(), 1);
-    EXPECT_TRUE(Warnings().value(0).startsWith(QStringLiteral(
-        "There was a problem opening the connection to the Velmar Network Master on '127.0.0.1:%1'").arg(port)));
+    EXPECT_TRUE(Warnings().value(0).startsWith(
+        QStringLiteral("There was a problem opening the connection to the Velmar Network Master on '127.0.0.1:%1'")
+            .arg(port)));
 
     // A retry connects the link only: a loop found meanwhile stays found.
     rig.Net.State().LoopDetected = true;
@@ -157,7 +158,10 @@ TEST(NetwinLinks, LinkToHigherMasterComesBackWithoutReopening)
     ASSERT_TRUE(master.listen(QHostAddress::LocalHost, port));
     PeerLines first;
     ASSERT_TRUE(WaitFor([&] { return (first.Socket = master.nextPendingConnection()) != nullptr; }, 10000));
-    ASSERT_TRUE(WaitFor([&] { first.Pump(); return first.Lines.size() >= 2; }));
+    ASSERT_TRUE(WaitFor([&] {
+        first.Pump();
+        return first.Lines.size() >= 2;
+    }));
     EXPECT_TRUE(first.Lines[0].startsWith(QLatin1String("+Connected AppName=\"VelmarNetMaster3\"")));
     EXPECT_EQ(first.Lines[1], QStringLiteral("GET LOG CURRENTITEMS"));
     EXPECT_TRUE(rig.Net.HasMaster());
@@ -168,21 +172,25 @@ TEST(NetwinLinks, LinkToHigherMasterComesBackWithoutReopening)
     ASSERT_TRUE(WaitFor([&] { return !rig.Net.HasMaster(); }));
     PeerLines second;
     ASSERT_TRUE(WaitFor([&] { return (second.Socket = master.nextPendingConnection()) != nullptr; }, 4000));
-    ASSERT_TRUE(WaitFor([&] { second.Pump(); return !second.Lines.isEmpty(); }));
+    ASSERT_TRUE(WaitFor([&] {
+        second.Pump();
+        return !second.Lines.isEmpty();
+    }));
     EXPECT_TRUE(second.Lines[0].startsWith(QLatin1String("+Connected")));
     EXPECT_EQ(Warnings().size(), 1);
 }
 
 // Connects from one loopback address to a port on another; true when the
 // connection is still open a while later (a refused peer is closed at once).
-bool StaysConnected(const QString &from, const QString &to, uint16_t port)
+bool StaysConnected(const QString& from, const QString& to, uint16_t port)
 {
     QTcpSocket peer;
     if (!peer.bind(QHostAddress(from)))
         return false;
     peer.connectToHost(QHostAddress(to), port);
-    if (!WaitFor([&] { return peer.state() == QAbstractSocket::ConnectedState
-                              || peer.state() == QAbstractSocket::UnconnectedState; }))
+    if (!WaitFor([&] {
+            return peer.state() == QAbstractSocket::ConnectedState || peer.state() == QAbstractSocket::UnconnectedState;
+        }))
         return false;
     Settle(300);
     const bool open = peer.state() == QAbstractSocket::ConnectedState;
@@ -198,33 +206,33 @@ TEST(NetwinLinks, EveryListenerKeepsOnlyTheAllowedPeers)
 {
     struct Case
     {
-        const char *Name;
-        std::function<uint16_t(LinksRig &)> Open; // sets the listener up, opens the links, gives its port
+        const char* Name;
+        std::function<uint16_t(LinksRig&)> Open; // sets the listener up, opens the links, gives its port
     };
     const Case cases[] = {
         {"port for splits and slaves",
-         [](LinksRig &rig) {
+         [](LinksRig& rig) {
              rig.Control().AllowSlaveConnections = true;
              rig.Control().SlaveConnectionPort = 0;
              rig.Net.InitialiseNetworkSockets();
              return uint16_t(rig.Net.CommRemote().ListeningPort());
          }},
         {"control server",
-         [](LinksRig &rig) {
+         [](LinksRig& rig) {
              rig.Control().MasterMode = mmOnAirConnects;
              rig.Control().MasterVelmarControlPort = FreePort();
              rig.Net.InitialiseNetworkSockets();
              return uint16_t(rig.Control().MasterVelmarControlPort);
          }},
         {"monitor port",
-         [](LinksRig &rig) {
+         [](LinksRig& rig) {
              rig.Control().SerialEnabled = true;
              rig.Control().SerialMonitorPort = FreePort();
              rig.Net.InitialiseNetworkSockets();
              return uint16_t(rig.Control().SerialMonitorPort);
          }},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         LinksRig rig;
         rig.Control().AllowedPeerAddresses = cNetworkControl::ParseAddressList(QStringLiteral("127.0.0.2, 10.9.9.9"));
@@ -283,9 +291,12 @@ TEST(NetwinLinks, MasterThatIsThisNetworkMasterItselfIsDroppedForGood)
 
     PeerLines link;
     ASSERT_TRUE(WaitFor([&] { return (link.Socket = master.nextPendingConnection()) != nullptr; }));
-    ASSERT_TRUE(WaitFor([&] { link.Pump(); return link.Lines.size() >= 2; }));
-    link.Socket->write("+Connected AppName=\"VelmarNetMaster3\" Version=\"3.6.0\" GUID=\""
-                       + rig.Settings.GUID.toLower().toUtf8() + "\"\r\nGET SPLITS COUNT\r\n");
+    ASSERT_TRUE(WaitFor([&] {
+        link.Pump();
+        return link.Lines.size() >= 2;
+    }));
+    link.Socket->write("+Connected AppName=\"VelmarNetMaster3\" Version=\"3.6.0\" GUID=\"" +
+                       rig.Settings.GUID.toLower().toUtf8() + "\"\r\nGET SPLITS COUNT\r\n");
     ASSERT_TRUE(WaitFor([&] { return link.Socket->state() == QAbstractSocket::UnconnectedState; }));
     EXPECT_FALSE(rig.Net.HasMaster());
     EXPECT_FALSE(rig.Net.MasterLinkRetry().Wanted());

@@ -20,28 +20,28 @@ class LoopbackPeer
 public:
     QStringList Lines;
 
-    void Attach(QTcpSocket *socket)
+    void Attach(QTcpSocket* socket)
     {
         m_Socket = socket;
         QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] { Pump(); });
         Pump();
     }
-    QTcpSocket *Socket() const { return m_Socket; }
+    QTcpSocket* Socket() const { return m_Socket; }
     bool Connected() const { return m_Socket && m_Socket->state() == QAbstractSocket::ConnectedState; }
 
-    void Send(const QString &line)
+    void Send(const QString& line)
     {
         m_Socket->write(line.toUtf8() + "\r\n");
         m_Socket->flush();
     }
     // Waits until a received line starts with prefix; true when one did.
-    bool WaitForLine(const QString &prefix, int timeoutMs = 5000)
+    bool WaitForLine(const QString& prefix, int timeoutMs = 5000)
     {
         return WaitFor([&] { return HasLine(prefix); }, timeoutMs);
     }
-    bool HasLine(const QString &prefix) const
+    bool HasLine(const QString& prefix) const
     {
-        for (const QString &line : Lines)
+        for (const QString& line : Lines)
             if (line.startsWith(prefix))
                 return true;
         return false;
@@ -63,7 +63,7 @@ private:
         }
     }
 
-    QTcpSocket *m_Socket = nullptr;
+    QTcpSocket* m_Socket = nullptr;
     QByteArray m_Buffer;
 };
 
@@ -90,12 +90,12 @@ private:
 class LoopbackSplit : public LoopbackPeer
 {
 public:
-    explicit LoopbackSplit(const QString &ownAddress) : m_OwnAddress(ownAddress) {}
+    explicit LoopbackSplit(const QString& ownAddress) : m_OwnAddress(ownAddress) { }
     QString Address() const { return m_OwnAddress; }
 
     bool Connect(quint16 port, int timeoutMs = 5000)
     {
-        auto *socket = new QTcpSocket();
+        auto* socket = new QTcpSocket();
         m_Owned.reset(socket);
         socket->bind(QHostAddress(m_OwnAddress), 0);
         socket->connectToHost(QHostAddress::LocalHost, port);
@@ -104,7 +104,7 @@ public:
         Attach(socket);
         return true;
     }
-    void ShakeHands(const QString &guid, const QString &appName = QStringLiteral("VelmarNet3"))
+    void ShakeHands(const QString& guid, const QString& appName = QStringLiteral("VelmarNet3"))
     {
         Send(QStringLiteral("+Connected AppName=\"%1\" Version=\"3.1.0\" GUID=\"%2\"").arg(appName, guid));
     }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <ostream>
 
-inline void PrintTo(const QString &text, std::ostream *os)
+inline void PrintTo(const QString& text, std::ostream* os)
 {
     QString shown = text;
     shown.replace(QLatin1String("\r"), QLatin1String("<CR>")).replace(QLatin1String("\n"), QLatin1String("<LF>"));

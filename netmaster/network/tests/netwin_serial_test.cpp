@@ -38,12 +38,12 @@ struct SerialRig
         Net.SetSettings(&Settings);
         Net.SetSplits(&Splits, nullptr);
         Net.SetClock([this] { return Now; });
-        cNetworkControl &control = Control();
+        cNetworkControl& control = Control();
         control.MasterMode = mmSerial;
         control.SerialEnabled = true;
         control.SerialProfileMode = 11;
     }
-    cNetworkControl &Control() { return *Settings.NetworkControl; }
+    cNetworkControl& Control() { return *Settings.NetworkControl; }
     void Advance(double seconds) { Now.Time = float(Now.Time + seconds); }
     // One tick of the timer; the links' own events of a reopening follow.
     void Tick()
@@ -123,14 +123,14 @@ TEST(NetwinSerial, TcpSerialClientComesBack)
     rig.Control().SerialRemoteAddress = QStringLiteral("127.0.0.1:%1").arg(master.serverPort());
     rig.Net.InitialiseNetworkSockets();
 
-    QTcpSocket *first = nullptr;
+    QTcpSocket* first = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (first = master.nextPendingConnection()) != nullptr; }));
     // The XML-like profile asks the serial master for its status at once.
     ASSERT_TRUE(WaitFor([&] { return first->bytesAvailable() > 0 || first->waitForReadyRead(10); }));
     EXPECT_EQ(first->readAll(), QByteArray("<Control cmd=\"STATUS?\" />"));
 
     first->disconnectFromHost();
-    QTcpSocket *second = nullptr;
+    QTcpSocket* second = nullptr;
     ASSERT_TRUE(WaitFor([&] { return (second = master.nextPendingConnection()) != nullptr; }, 4000));
     EXPECT_TRUE(rig.Net.SerialLinkRetry().Wanted());
     EXPECT_TRUE(TestPrompter().ShownItems().isEmpty());

@@ -55,7 +55,7 @@ TEST(OnAirLogItem, HardDiskPartTravelsAsNamedValues)
 TEST(OnAirLogItem, DeserialiseRefusesTextsThatAreNoItem)
 {
     const QString notItems[] = {QString(), QStringLiteral("CURRENTITEMS"), QStringLiteral("Colour=red Size=2")};
-    for (const QString &strText : notItems) {
+    for (const QString& strText : notItems) {
         qdLogItem item;
         item.Title = QStringLiteral("kept");
         EXPECT_FALSE(item.Deserialise(strText, true)) << strText.toStdString();
@@ -83,7 +83,7 @@ TEST(OnAirLogItem, LengthText)
         {0.1f, QStringLiteral("Length=0.1")},     {-1.0f, QStringLiteral("Length=-1")},
         {3600.0f, QStringLiteral("Length=3600")}, {1234567.0f, QStringLiteral("Length=1234567")},
     };
-    for (const auto &[value, text] : cases) {
+    for (const auto& [value, text] : cases) {
         qdLogItem item;
         item.Length = value;
         EXPECT_TRUE(item.Serialise(false).endsWith(text)) << item.Serialise(false).toStdString();

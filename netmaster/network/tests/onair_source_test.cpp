@@ -25,7 +25,7 @@ class OnAirSource : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString WriteFile(const QString &strName, const QByteArray &baContent)
+    QString WriteFile(const QString& strName, const QByteArray& baContent)
     {
         const QString strPath = m_dir.filePath(strName);
         QFile file(strPath);
@@ -36,15 +36,15 @@ protected:
 
     // The file gets a last-modified time of its own, so a rewrite within the
     // same instant still counts as a change.
-    void Touch(const QString &strPath, int lSecondsAgo)
+    void Touch(const QString& strPath, int lSecondsAgo)
     {
         QFile file(strPath);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-lSecondsAgo),
-                                     QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-lSecondsAgo), QFileDevice::FileModificationTime));
     }
 
-    void ExpectItems(const std::vector<Expected> &expected)
+    void ExpectItems(const std::vector<Expected>& expected)
     {
         const auto items = m_source.LogItems();
         ASSERT_EQ(items->Count(), static_cast<int32_t>(expected.size()));
@@ -63,17 +63,18 @@ protected:
     // Fields separated by "|": status|type|title|artist|reference|length.
     QString LinePerItemProfile()
     {
-        return WriteFile(QStringLiteral("lines.ns3"), "[ZorbaneSourceSettings]\n"
-                                                      "LinePerItem=1\n"
-                                                      "[ZorbaneItem.Current]\n"
-                                                      "Status.Start=1\nStatus.Length=1\n"
-                                                      "Type.Prefix={7C}\nType.Suffix={7C}\n"
-                                                      "Title.Start=3\nTitle.Prefix={7C}\nTitle.Suffix={7C}\n"
-                                                      "Artist.Start=3\nArtist.Prefix={7C}{7C}\nArtist.Suffix={7C}\n"
-                                                      "HDReference.Prefix=ref{3D}\nHDReference.Suffix={7C}\n"
-                                                      "Length.Prefix=len{3D}\n"
-                                                      "[ZorbaneItem.Next01]\n"
-                                                      "Title.Start=1\n");
+        return WriteFile(QStringLiteral("lines.ns3"),
+                         "[ZorbaneSourceSettings]\n"
+                         "LinePerItem=1\n"
+                         "[ZorbaneItem.Current]\n"
+                         "Status.Start=1\nStatus.Length=1\n"
+                         "Type.Prefix={7C}\nType.Suffix={7C}\n"
+                         "Title.Start=3\nTitle.Prefix={7C}\nTitle.Suffix={7C}\n"
+                         "Artist.Start=3\nArtist.Prefix={7C}{7C}\nArtist.Suffix={7C}\n"
+                         "HDReference.Prefix=ref{3D}\nHDReference.Suffix={7C}\n"
+                         "Length.Prefix=len{3D}\n"
+                         "[ZorbaneItem.Next01]\n"
+                         "Title.Start=1\n");
     }
 
     QTemporaryDir m_dir;
@@ -89,44 +90,46 @@ TEST_F(OnAirSource, LinePerItemCutsEveryLineWithTheFirstTemplate)
                                         "P|AD|Spot||Client|ref=X|len=30\n");
     ASSERT_TRUE(m_source.CheckSource(false));
     // Three lines ended by a line break give four entries, the last empty.
-    ExpectItems({{QStringLiteral("SONG"), QStringLiteral("Big Song"), QStringLiteral("Joe"), QStringLiteral("A1"), 205.0f},
-                 {QStringLiteral("JINGLE"), QStringLiteral("Station ID"), QStringLiteral("Voice"), QStringLiteral("J7"), 7.5f},
-                 {QStringLiteral("AD"), QStringLiteral("Spot"), QStringLiteral("Client"), QStringLiteral("X"), 30.0f},
-                 {QString(), QString(), QString(), QString(), 0.0f}});
+    ExpectItems(
+        {{QStringLiteral("SONG"), QStringLiteral("Big Song"), QStringLiteral("Joe"), QStringLiteral("A1"), 205.0f},
+         {QStringLiteral("JINGLE"), QStringLiteral("Station ID"), QStringLiteral("Voice"), QStringLiteral("J7"), 7.5f},
+         {QStringLiteral("AD"), QStringLiteral("Spot"), QStringLiteral("Client"), QStringLiteral("X"), 30.0f},
+         {QString(), QString(), QString(), QString(), 0.0f}});
 }
 
 TEST_F(OnAirSource, CuedFirstLineGivesABlankItemOnAir)
 {
     ASSERT_TRUE(m_source.ReadFromConfigFile(LinePerItemProfile()));
-    m_source.SourceLocation =
-        WriteFile(QStringLiteral("onair.txt"), "c|SONG|Next Song||Ann|ref=B2|len=4:00\nC|SONG|Later||Bob|ref=B3|len=1:00");
+    m_source.SourceLocation = WriteFile(QStringLiteral("onair.txt"),
+                                        "c|SONG|Next Song||Ann|ref=B2|len=4:00\nC|SONG|Later||Bob|ref=B3|len=1:00");
     ASSERT_TRUE(m_source.CheckSource(false));
-    ExpectItems({{QString(), QString(), QString(), QString(), 0.0f},
-                 {QStringLiteral("SONG"), QStringLiteral("Next Song"), QStringLiteral("Ann"), QStringLiteral("B2"), 240.0f},
-                 {QStringLiteral("SONG"), QStringLiteral("Later"), QStringLiteral("Bob"), QStringLiteral("B3"), 60.0f}});
+    ExpectItems(
+        {{QString(), QString(), QString(), QString(), 0.0f},
+         {QStringLiteral("SONG"), QStringLiteral("Next Song"), QStringLiteral("Ann"), QStringLiteral("B2"), 240.0f},
+         {QStringLiteral("SONG"), QStringLiteral("Later"), QStringLiteral("Bob"), QStringLiteral("B3"), 60.0f}});
 }
 
 TEST_F(OnAirSource, FixedLayoutCutsOneItemPerTemplate)
 {
-    const QString strProfile = WriteFile(QStringLiteral("html.ns3"), "[ZorbaneSourceSettings]\n"
-                                                                     "LinePerItem=0\n"
-                                                                     "[ZorbaneItem.Current]\n"
-                                                                     "Title.HTMLCellNumber=1\n"
-                                                                     "Artist.HTMLCellNumber=2\n"
-                                                                     "Length.HTMLCellNumber=3\n"
-                                                                     "[ZorbaneItem.Next01]\n"
-                                                                     "Title.HTMLCellNumber=4\n"
-                                                                     "Title.CorrectCase=3\n"
-                                                                     "Artist.HTMLCellNumber=5\n"
-                                                                     "[ZorbaneItem.Next03]\n"
-                                                                     "Title.HTMLCellNumber=6\n");
+    const QString strProfile = WriteFile(QStringLiteral("html.ns3"),
+                                         "[ZorbaneSourceSettings]\n"
+                                         "LinePerItem=0\n"
+                                         "[ZorbaneItem.Current]\n"
+                                         "Title.HTMLCellNumber=1\n"
+                                         "Artist.HTMLCellNumber=2\n"
+                                         "Length.HTMLCellNumber=3\n"
+                                         "[ZorbaneItem.Next01]\n"
+                                         "Title.HTMLCellNumber=4\n"
+                                         "Title.CorrectCase=3\n"
+                                         "Artist.HTMLCellNumber=5\n"
+                                         "[ZorbaneItem.Next03]\n"
+                                         "Title.HTMLCellNumber=6\n");
     ASSERT_TRUE(m_source.ReadFromConfigFile(strProfile));
-    m_source.SourceLocation = WriteFile(
-        QStringLiteral("onair.html"),
-        "<html><body><table>"
-        "<tr><td><b>Now Song</b></td><td><i>Ann &amp; Bob</i></td><td> 2:30 </td></tr>"
-        "<tr><td>NEXT SONG</td><td class=\"a\">Cy</td><td>ignored</td></tr>"
-        "</table></body></html>");
+    m_source.SourceLocation = WriteFile(QStringLiteral("onair.html"),
+                                        "<html><body><table>"
+                                        "<tr><td><b>Now Song</b></td><td><i>Ann &amp; Bob</i></td><td> 2:30 </td></tr>"
+                                        "<tr><td>NEXT SONG</td><td class=\"a\">Cy</td><td>ignored</td></tr>"
+                                        "</table></body></html>");
     ASSERT_TRUE(m_source.CheckSource(false));
     // Next02 is missing, so Next03 is never read: two templates, two items.
     ExpectItems({{QString(), QStringLiteral("Now Song"), QStringLiteral("Ann & Bob"), QString(), 150.0f},
@@ -168,17 +171,19 @@ TEST_F(OnAirSource, FailedChecksSayWhyAndKeepTheItems)
 
     struct Case
     {
-        const char *name;
+        const char* name;
         QString location;
         QString logLine;
     };
     const Case cases[] = {
         {"no location", QString(), QStringLiteral("Exit CheckSource as no SourceLocation")},
-        {"missing file", m_dir.filePath(QStringLiteral("gone.txt")), QStringLiteral("Exit CheckSource as file not found")},
+        {"missing file", m_dir.filePath(QStringLiteral("gone.txt")),
+         QStringLiteral("Exit CheckSource as file not found")},
         {"a folder", m_dir.path(), QStringLiteral("Exit CheckSource as file not found")},
-        {"missing drive path", QStringLiteral("Q:\\onair\\now.txt"), QStringLiteral("Exit CheckSource as file not found")},
+        {"missing drive path", QStringLiteral("Q:\\onair\\now.txt"),
+         QStringLiteral("Exit CheckSource as file not found")},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         DebugLogCapture log;
         m_source.SourceLocation = c.location;
         EXPECT_FALSE(m_source.CheckSource(true)) << c.name;
@@ -220,11 +225,13 @@ TEST_F(OnAirSource, WebAddressIsNotReadAndParsesAnEmptyText)
 
 TEST_F(OnAirSource, LaterProfileReadsOnlyAddToTheTemplates)
 {
-    const QString strFirst = WriteFile(QStringLiteral("first.ns3"), "[ZorbaneSourceSettings]\nLinePerItem=0\n"
-                                                                     "[ZorbaneItem.Current]\nTitle.LineNumber=1\nTitle.Suffix={0A}\n"
-                                                                     "[ZorbaneItem.Next01]\nTitle.LineNumber=2\n");
-    const QString strSecond = WriteFile(QStringLiteral("second.ns3"), "[ZorbaneSourceSettings]\nLinePerItem=0\n"
-                                                                      "[ZorbaneItem.Current]\nArtist.LineNumber=2\n");
+    const QString strFirst = WriteFile(QStringLiteral("first.ns3"),
+                                       "[ZorbaneSourceSettings]\nLinePerItem=0\n"
+                                       "[ZorbaneItem.Current]\nTitle.LineNumber=1\nTitle.Suffix={0A}\n"
+                                       "[ZorbaneItem.Next01]\nTitle.LineNumber=2\n");
+    const QString strSecond = WriteFile(QStringLiteral("second.ns3"),
+                                        "[ZorbaneSourceSettings]\nLinePerItem=0\n"
+                                        "[ZorbaneItem.Current]\nArtist.LineNumber=2\n");
     ASSERT_TRUE(m_source.ReadFromConfigFile(strFirst));
     ASSERT_TRUE(m_source.ReadFromConfigFile(strSecond));
     m_source.SourceLocation = WriteFile(QStringLiteral("onair.txt"), "Title One\nSecond");
@@ -256,7 +263,7 @@ TEST_F(OnAirSource, CheckLogsItsSteps)
                              QStringLiteral("Process item 1"),
                              QStringLiteral("Finished CheckSource")};
     qsizetype lFrom = 0;
-    for (const QString &strLine : lines) {
+    for (const QString& strLine : lines) {
         const qsizetype lAt = strLog.indexOf(strLine, lFrom);
         EXPECT_GE(lAt, 0) << "missing or out of order: " << strLine.toStdString();
         if (lAt >= 0)

@@ -38,24 +38,23 @@ struct DebugLevel
 
 struct EscapeCase
 {
-    const char *Name;
+    const char* Name;
     QString Raw;
     QString File;
     QString Screen;
 };
 
-void PrintTo(const EscapeCase &c, std::ostream *os)
+void PrintTo(const EscapeCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class SendingCommLog : public ::testing::TestWithParam<EscapeCase>
-{
-};
+{ };
 
 TEST_P(SendingCommLog, FileGetsEscapesScreenGetsTheMessageAsItCame)
 {
-    const EscapeCase &c = GetParam();
+    const EscapeCase& c = GetParam();
     DebugLevel off(0);
     Logger log;
     log.Messenger.AddToCommLog(c.Raw);
@@ -68,16 +67,16 @@ TEST_P(SendingCommLog, FileGetsEscapesScreenGetsTheMessageAsItCame)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SendingCommLog,
-    ::testing::Values(
-        EscapeCase{"Plain", "PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:Velmar]:LOG GO\r\n"},
-        EscapeCase{"EndingInCrLfGetsNoSecondLineEnd", "Msg-In:[F:Serial]AB\r\n", "Msg-In:[F:Serial]AB{0D}{0A}",
-                   "Msg-In:[F:Serial]AB\r\n"},
-        EscapeCase{"TabShownAsTabWrittenAsEscape", "a\tb", "a{09}b", "a\tb\r\n"},
-        EscapeCase{"LoneLineFeedAndEscapeCharacter", QStringLiteral("x\ny") + QChar(27), "x{0A}y{1B}",
-                   QStringLiteral("x\ny") + QChar(27) + "\r\n"},
-        EscapeCase{"BracesAndCommasUntouched", "SET X {0D},a", "SET X {0D},a", "SET X {0D},a\r\n"},
-        EscapeCase{"EmptyMessage", "", "", "\r\n"}),
-    [](const ::testing::TestParamInfo<EscapeCase> &info) { return std::string(info.param.Name); });
+    ::testing::Values(EscapeCase{"Plain", "PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:Velmar]:LOG GO",
+                                 "PrcMsg:[F:Velmar]:LOG GO\r\n"},
+                      EscapeCase{"EndingInCrLfGetsNoSecondLineEnd", "Msg-In:[F:Serial]AB\r\n",
+                                 "Msg-In:[F:Serial]AB{0D}{0A}", "Msg-In:[F:Serial]AB\r\n"},
+                      EscapeCase{"TabShownAsTabWrittenAsEscape", "a\tb", "a{09}b", "a\tb\r\n"},
+                      EscapeCase{"LoneLineFeedAndEscapeCharacter", QStringLiteral("x\ny") + QChar(27), "x{0A}y{1B}",
+                                 QStringLiteral("x\ny") + QChar(27) + "\r\n"},
+                      EscapeCase{"BracesAndCommasUntouched", "SET X {0D},a", "SET X {0D},a", "SET X {0D},a\r\n"},
+                      EscapeCase{"EmptyMessage", "", "", "\r\n"}),
+    [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.Name); });
 
 TEST(SendingCommLogTime, SecondsWithHundredthsWhileDebugging)
 {

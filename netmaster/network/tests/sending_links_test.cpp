@@ -30,6 +30,7 @@ TEST(SendingLinks, SendsWithoutAnyConnectionAreHarmless)
     EXPECT_TRUE(messenger.SendMessageToMaster(QStringLiteral("CG EDITED")));
     EXPECT_TRUE(messenger.SendNetMasterConfig(crAll));
 
-    EXPECT_EQ(splits.ComLogFile, (QStringList{"MsgOut:[T:All]:LOG GO", "MsgOut:[T:009]:LOG GO",
-                                              "MsgOut:[T:Velmar]:CG EDITED", "MsgOut:[T:All]:SET SYS NM,1,,"}));
+    EXPECT_EQ(splits.ComLogFile,
+              (QStringList{"MsgOut:[T:All]:LOG GO", "MsgOut:[T:009]:LOG GO", "MsgOut:[T:Velmar]:CG EDITED",
+                           "MsgOut:[T:All]:SET SYS NM,1,,"}));
 }

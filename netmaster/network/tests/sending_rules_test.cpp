@@ -10,7 +10,7 @@
 
 namespace {
 
-QString S(const char *text)
+QString S(const char* text)
 {
     return QString::fromUtf8(text);
 }
@@ -33,32 +33,31 @@ struct Sender
         State.GrowTo(7);
         State.Connections[4].RemoteName = QStringLiteral("studio-b");
     }
-    cNetworkControl &Control() { return *Settings.NetworkControl; }
+    cNetworkControl& Control() { return *Settings.NetworkControl; }
 };
 
 // --- Tags of the sent-message log lines -----------------------------------
 
 struct TagCase
 {
-    const char *Name;
+    const char* Name;
     int32_t Destination;
     bool AddToLog;
-    const char *LogLine; // "" when nothing is logged
+    const char* LogLine; // "" when nothing is logged
     LinkSend Sent;
 };
 
-void PrintTo(const TagCase &c, std::ostream *os)
+void PrintTo(const TagCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class SendingTags : public ::testing::TestWithParam<TagCase>
-{
-};
+{ };
 
 TEST_P(SendingTags, LogsWithTheTagOfTheDestinationAndSends)
 {
-    const TagCase &c = GetParam();
+    const TagCase& c = GetParam();
     Sender s;
     EXPECT_TRUE(s.Messenger.SendMessageToNetwork(QStringLiteral("LOG GO"), c.Destination, c.AddToLog));
     const QStringList expectedLog = *c.LogLine ? QStringList{S(c.LogLine)} : QStringList{};
@@ -68,17 +67,16 @@ TEST_P(SendingTags, LogsWithTheTagOfTheDestinationAndSends)
 
 INSTANTIATE_TEST_SUITE_P(
     Destinations, SendingTags,
-    ::testing::Values(
-        TagCase{"OnAirProgramWithoutLineEnd", -1, true, "MsgOut:[T:Velmar]:LOG GO", {"LOG GO", -1, 0}},
-        TagCase{"AllConnections", 0, true, "MsgOut:[T:All]:LOG GO", {"LOG GO\r\n", 0, 0}},
-        TagCase{"ComPortSlot", 1, true, "MsgOut:[T:upper:6931(CM)]:LOG GO", {"LOG GO\r\n", 1, 0}},
-        TagCase{"MasterLink", 2, true, "MsgOut:[T:upper:6931(NM)]:LOG GO", {"LOG GO\r\n", 2, 0}},
-        TagCase{"NamedConnection", 4, true, "MsgOut:[T:studio-b]:LOG GO", {"LOG GO\r\n", 4, 0}},
-        TagCase{"UnnamedConnectionByThreeDigits", 6, true, "MsgOut:[T:006]:LOG GO", {"LOG GO\r\n", 6, 0}},
-        TagCase{"ReferenceBeyondTable", 12, true, "MsgOut:[T:012]:LOG GO", {"LOG GO\r\n", 12, 0}},
-        TagCase{"NotLogged", 4, false, "", {"LOG GO\r\n", 4, 0}},
-        TagCase{"NotLoggedOnAir", -1, false, "", {"LOG GO", -1, 0}}),
-    [](const ::testing::TestParamInfo<TagCase> &info) { return std::string(info.param.Name); });
+    ::testing::Values(TagCase{"OnAirProgramWithoutLineEnd", -1, true, "MsgOut:[T:Velmar]:LOG GO", {"LOG GO", -1, 0}},
+                      TagCase{"AllConnections", 0, true, "MsgOut:[T:All]:LOG GO", {"LOG GO\r\n", 0, 0}},
+                      TagCase{"ComPortSlot", 1, true, "MsgOut:[T:upper:6931(CM)]:LOG GO", {"LOG GO\r\n", 1, 0}},
+                      TagCase{"MasterLink", 2, true, "MsgOut:[T:upper:6931(NM)]:LOG GO", {"LOG GO\r\n", 2, 0}},
+                      TagCase{"NamedConnection", 4, true, "MsgOut:[T:studio-b]:LOG GO", {"LOG GO\r\n", 4, 0}},
+                      TagCase{"UnnamedConnectionByThreeDigits", 6, true, "MsgOut:[T:006]:LOG GO", {"LOG GO\r\n", 6, 0}},
+                      TagCase{"ReferenceBeyondTable", 12, true, "MsgOut:[T:012]:LOG GO", {"LOG GO\r\n", 12, 0}},
+                      TagCase{"NotLogged", 4, false, "", {"LOG GO\r\n", 4, 0}},
+                      TagCase{"NotLoggedOnAir", -1, false, "", {"LOG GO", -1, 0}}),
+    [](const ::testing::TestParamInfo<TagCase>& info) { return std::string(info.param.Name); });
 
 TEST(SendingTags, ReferenceTextHasAtLeastThreeDigits)
 {
@@ -92,7 +90,7 @@ TEST(SendingTags, ReferenceTextHasAtLeastThreeDigits)
 
 struct RouteCase
 {
-    const char *Name;
+    const char* Name;
     int32_t Mode;
     bool Loop;
     bool WithSplits;
@@ -101,18 +99,17 @@ struct RouteCase
     QStringList Log;
 };
 
-void PrintTo(const RouteCase &c, std::ostream *os)
+void PrintTo(const RouteCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class SendingToMaster : public ::testing::TestWithParam<RouteCase>
-{
-};
+{ };
 
 TEST_P(SendingToMaster, RoutesByMasterMode)
 {
-    const RouteCase &c = GetParam();
+    const RouteCase& c = GetParam();
     Sender s;
     s.Control().MasterMode = c.Mode;
     s.State.LoopDetected = c.Loop;
@@ -126,40 +123,49 @@ TEST_P(SendingToMaster, RoutesByMasterMode)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SendingToMaster,
-    ::testing::Values(
-        RouteCase{"NoMasterSendsNothingButSucceeds", mmNone, false, true, true, {}, {}},
-        RouteCase{"OnAirPlayout", mmOnAirConnects, false, true, true, {{"CG EDITED", -1, 0}},
-                  {"MsgOut:[T:Velmar]:CG EDITED"}},
-        RouteCase{"HigherNetworkMaster", mmNetworkMaster, false, true, true, {{"CG EDITED\r\n", 2, 0}},
-                  {"MsgOut:[T:upper:6931(NM)]:CG EDITED"}},
-        RouteCase{"SerialMasterGetsNothing", mmSerial, false, true, false, {}, {}},
-        RouteCase{"UnknownModeGetsNothing", 7, false, true, false, {}, {}},
-        RouteCase{"NothingWhileLoopDetected", mmOnAirConnects, true, true, false, {}, {}},
-        RouteCase{"NothingWithoutSplitCollection", mmNetworkMaster, false, false, false, {}, {}}),
-    [](const ::testing::TestParamInfo<RouteCase> &info) { return std::string(info.param.Name); });
+    ::testing::Values(RouteCase{"NoMasterSendsNothingButSucceeds", mmNone, false, true, true, {}, {}},
+                      RouteCase{"OnAirPlayout",
+                                mmOnAirConnects,
+                                false,
+                                true,
+                                true,
+                                {{"CG EDITED", -1, 0}},
+                                {"MsgOut:[T:Velmar]:CG EDITED"}},
+                      RouteCase{"HigherNetworkMaster",
+                                mmNetworkMaster,
+                                false,
+                                true,
+                                true,
+                                {{"CG EDITED\r\n", 2, 0}},
+                                {"MsgOut:[T:upper:6931(NM)]:CG EDITED"}},
+                      RouteCase{"SerialMasterGetsNothing", mmSerial, false, true, false, {}, {}},
+                      RouteCase{"UnknownModeGetsNothing", 7, false, true, false, {}, {}},
+                      RouteCase{"NothingWhileLoopDetected", mmOnAirConnects, true, true, false, {}, {}},
+                      RouteCase{"NothingWithoutSplitCollection", mmNetworkMaster, false, false, false, {}, {}}),
+    [](const ::testing::TestParamInfo<RouteCase>& info) { return std::string(info.param.Name); });
 
 // --- Split counts and GUIDs -----------------------------------------------------
 
 // A split service on 3, a slave network master with 3 splits and 1 slave on
 // 4, the network director on 5, and a connection without handshake on 6
 // whose stale counts must not count.
-void AddPeers(Sender &s)
+void AddPeers(Sender& s)
 {
-    ConnectionInfo &split = s.State.Connections[3];
+    ConnectionInfo& split = s.State.Connections[3];
     split.AppName = QStringLiteral("VelmarNet3");
     split.IsNetworkPeer = true;
     split.NumberSplits = 1;
     split.GUID = QStringLiteral("{AAAA}");
-    ConnectionInfo &slave = s.State.Connections[4];
+    ConnectionInfo& slave = s.State.Connections[4];
     slave.AppName = QStringLiteral("VelmarNetMaster3");
     slave.IsNetworkPeer = true;
     slave.NumberSplits = 3;
     slave.NumberSlaves = 1;
     slave.GUID = QStringLiteral("{BBBB}");
-    ConnectionInfo &director = s.State.Connections[5];
+    ConnectionInfo& director = s.State.Connections[5];
     director.AppName = QStringLiteral("VelmarNetDir3");
     director.IsDirector = true;
-    ConnectionInfo &silent = s.State.Connections[6];
+    ConnectionInfo& silent = s.State.Connections[6];
     silent.NumberSplits = 9;
     silent.NumberSlaves = 9;
     s.Splits.Names = {"own-1", "own-2"};
@@ -175,9 +181,10 @@ TEST(SendingCounts, CountsGoToMasterAndDirectorsThenGuidsToMaster)
     EXPECT_EQ(s.Messenger.GetNumberSlavesConnected(), 3);
 
     EXPECT_TRUE(s.Messenger.SendSplitCountsToMaster());
-    EXPECT_EQ(s.Links.Sends, (std::vector<LinkSend>{{"SET SPLITS COUNTALL,4,3", -1, 0},
-                                                     {"SET SPLITS COUNTALL,4,3\r\n", 5, 0},
-                                                     {"SET SLAVES GUIDS,{AAAA} {BBBB}", -1, 0}}));
+    EXPECT_EQ(s.Links.Sends,
+              (std::vector<LinkSend>{{"SET SPLITS COUNTALL,4,3", -1, 0},
+                                     {"SET SPLITS COUNTALL,4,3\r\n", 5, 0},
+                                     {"SET SLAVES GUIDS,{AAAA} {BBBB}", -1, 0}}));
 }
 
 TEST(SendingCounts, NoGuidListWhileNoConnectionHasAGuid)
@@ -206,7 +213,7 @@ TEST(SendingCounts, GuidListCarriesEveryNetworkMasterBelowOnce)
 TEST(SendingCounts, GuidListStaysWithinOneLine)
 {
     Sender s;
-    ConnectionInfo &slave = s.State.Connections[4];
+    ConnectionInfo& slave = s.State.Connections[4];
     slave.AppName = QStringLiteral("VelmarNetMaster3");
     slave.IsNetworkPeer = true;
     slave.GUID = QStringLiteral("{00000000-0000-0000-0000-000000000000}");
@@ -238,34 +245,34 @@ TEST(SendingNames, SplitNamesInOrderOrTheKeywordAlone)
     s.Messenger.SendSplitNamesToMaster();
     s.Splits.Names = {"North", "South"};
     s.Messenger.SendSplitNamesToMaster();
-    EXPECT_EQ(s.Links.Sends, (std::vector<LinkSend>{{"SET SPLITS NAMES", -1, 0}, {"SET SPLITS NAMES,North,South", -1, 0}}));
+    EXPECT_EQ(s.Links.Sends,
+              (std::vector<LinkSend>{{"SET SPLITS NAMES", -1, 0}, {"SET SPLITS NAMES,North,South", -1, 0}}));
 }
 
 // --- Master configuration ---------------------------------------------------
 
 struct ConfigCase
 {
-    const char *Name;
+    const char* Name;
     int32_t Mode;
-    const char *MasterAddress;
+    const char* MasterAddress;
     bool SerialEnabled;
     int32_t SerialMode;
     bool Client;
-    const char *Expected;
+    const char* Expected;
 };
 
-void PrintTo(const ConfigCase &c, std::ostream *os)
+void PrintTo(const ConfigCase& c, std::ostream* os)
 {
     *os << c.Name;
 }
 
 class SendingNetMasterConfig : public ::testing::TestWithParam<ConfigCase>
-{
-};
+{ };
 
 TEST_P(SendingNetMasterConfig, DescribesThisNetworkMastersOwnMaster)
 {
-    const ConfigCase &c = GetParam();
+    const ConfigCase& c = GetParam();
     Sender s;
     s.Control().MasterMode = c.Mode;
     s.Control().MasterAddress = S(c.MasterAddress);
@@ -298,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConfigCase{"SerialComPortSettingsEscaped", mmSerial, "", true, serCOMMPort, false,
                    "SET SYS NM,3,COM2,9600{2C}n{2C}8{2C}1"},
         ConfigCase{"SerialNotEnabled", mmSerial, "", false, serCOMMPort, false, "SET SYS NM,3"}),
-    [](const ::testing::TestParamInfo<ConfigCase> &info) { return std::string(info.param.Name); });
+    [](const ::testing::TestParamInfo<ConfigCase>& info) { return std::string(info.param.Name); });
 
 // --- Log and cart-group status ------------------------------------------------
 
@@ -311,8 +318,7 @@ TEST(SendingStatus, LogStatusCarriesStatusBreakAndFlags)
     s.Splits.Completed = true;
 
     EXPECT_TRUE(s.Messenger.SendLogStatus(5));
-    EXPECT_EQ(s.Links.Sends,
-              (std::vector<LinkSend>{{"SET LOG STATUS,11,2026-12-14T10:15:30,1,0,1\r\n", 5, 0}}));
+    EXPECT_EQ(s.Links.Sends, (std::vector<LinkSend>{{"SET LOG STATUS,11,2026-12-14T10:15:30,1,0,1\r\n", 5, 0}}));
 }
 
 TEST(SendingStatus, LogStatusToMasterFollowsMasterMode)
@@ -345,8 +351,8 @@ TEST(SendingStatus, CartGroupStatusOneMessagePerPlayer)
     s.Splits.Players[2].AudioCompleted = true;
 
     EXPECT_TRUE(s.Messenger.SendCartGroupStatus(-1));
-    EXPECT_EQ(s.Links.Sends, (std::vector<LinkSend>{{"SET CG STATUS,1,5,12,1,0,0", -1, 0},
-                                                     {"SET CG STATUS,2,11,400,0,1,1", -1, 0}}));
+    EXPECT_EQ(s.Links.Sends,
+              (std::vector<LinkSend>{{"SET CG STATUS,1,5,12,1,0,0", -1, 0}, {"SET CG STATUS,2,11,400,0,1,1", -1, 0}}));
 }
 
 } // namespace

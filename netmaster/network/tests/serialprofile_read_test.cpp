@@ -17,15 +17,15 @@
 
 namespace {
 
-QString Entries(std::initializer_list<const char *> entries)
+QString Entries(std::initializer_list<const char*> entries)
 {
     QString text;
-    for (const char *e : entries)
+    for (const char* e : entries)
         text += QString::fromUtf8(e) + QChar(0);
     return text;
 }
 
-void WriteFile(const QString &path, const QString &text)
+void WriteFile(const QString& path, const QString& text)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -33,14 +33,14 @@ void WriteFile(const QString &path, const QString &text)
     f.write(text.toUtf8());
 }
 
-void SetModified(const QString &path, const QDateTime &when)
+void SetModified(const QString& path, const QDateTime& when)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
 }
 
-QString ReadAll(const QString &path)
+QString ReadAll(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
@@ -50,7 +50,12 @@ QString ReadAll(const QString &path)
 
 TEST(SerialCodeList, EntriesBecomeActionCodes)
 {
-    struct Row { const char *name; QString entries; QString list; };
+    struct Row
+    {
+        const char* name;
+        QString entries;
+        QString list;
+    };
     const std::vector<Row> rows = {
         {"the five keywords and another action",
          Entries({"A1=GROUP 12", "A2=cart 7", "A3=Break", "A4=kill", "A5=Test", "A6=STOP"}),
@@ -67,7 +72,7 @@ TEST(SerialCodeList, EntriesBecomeActionCodes)
         {"walk ends at an empty entry", Entries({"A=KILL", "", "B=TEST"}), "A=KI "},
         {"entry without its NUL is not used", Entries({"A=KILL"}) + "B=TEST", "A=KI "},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(cSerialProfile::BuildIncomingCodeList(row.entries), row.list);
     }
@@ -89,14 +94,26 @@ TEST(SerialCodeList, OnlyTheFirst30000CharactersAreUsed)
 
 TEST(SerialCodeDecoding, PlusAndPercentEscapes)
 {
-    struct Row { QString in, out; };
-    const std::vector<Row> rows = {
-        {"%02", QString(QChar(2))}, {"a+b", "a b"}, {"%41%62", "Ab"}, {"100%", "100%"},
-        {"%zz", "%zz"}, {"%E9", QString(QChar(0xE9))}, {"%80", QString(QChar(0x20AC))}, {"", ""},
-        {"%2B stays", "+ stays"}, {"%%41", "%%41"}, {"end%4", QStringLiteral("end") + QChar(4)},
-        {"%4z", "%4z"}, {"no escape", "no escape"},
+    struct Row
+    {
+        QString in, out;
     };
-    for (const auto &row : rows) {
+    const std::vector<Row> rows = {
+        {"%02", QString(QChar(2))},
+        {"a+b", "a b"},
+        {"%41%62", "Ab"},
+        {"100%", "100%"},
+        {"%zz", "%zz"},
+        {"%E9", QString(QChar(0xE9))},
+        {"%80", QString(QChar(0x20AC))},
+        {"", ""},
+        {"%2B stays", "+ stays"},
+        {"%%41", "%%41"},
+        {"end%4", QStringLiteral("end") + QChar(4)},
+        {"%4z", "%4z"},
+        {"no escape", "no escape"},
+    };
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.in.toStdString());
         EXPECT_EQ(cSerialProfile::DecodeCode(row.in), row.out);
     }
@@ -118,9 +135,10 @@ protected:
 TEST_F(SerialProfileFiles, ProfileIsReadIntoTheNetworkControl)
 {
     const QString file = shipped.path() + "/Full.ns3";
-    WriteFile(file, "[General]\nProfileName=Full profile\nProfileMode=11\nMonitorPort=7000\n"
-                    "[CommandCodes]\nStartCode=%02\nEndCode=%03%0D\nPacketLength=12\n"
-                    "[IncomingSerialCodes]\nG1=GROUP 1\nK=KILL\n");
+    WriteFile(file,
+              "[General]\nProfileName=Full profile\nProfileMode=11\nMonitorPort=7000\n"
+              "[CommandCodes]\nStartCode=%02\nEndCode=%03%0D\nPacketLength=12\n"
+              "[IncomingSerialCodes]\nG1=GROUP 1\nK=KILL\n");
     cNetworkControl nc;
     ASSERT_TRUE(nc.ReadSerialProfile(file));
     EXPECT_EQ(nc.SerialProfileMode, 11);
@@ -180,7 +198,11 @@ TEST_F(SerialProfileFiles, ShippedProfilesAreCopiedWhenNewer)
 
     CopyShippedSerialProfiles(target);
 
-    struct Row { const char *file; QString content; };
+    struct Row
+    {
+        const char* file;
+        QString content;
+    };
     const std::vector<Row> rows = {
         {"New.ns3", "[General]\nProfileName=shipped new\n"},
         {"Newer.ns3", "[General]\nProfileName=shipped newer\n"},
@@ -188,7 +210,7 @@ TEST_F(SerialProfileFiles, ShippedProfilesAreCopiedWhenNewer)
         {"Local.ns3", "[General]\nProfileName=local only\n"},
         {"notaprofile.txt", ""},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.file);
         EXPECT_EQ(ReadAll(target + "/" + row.file), row.content);
     }
@@ -217,7 +239,7 @@ TEST_F(SerialProfileFiles, SettingsReadCopiesAndReadsTheChosenProfileFromOneFold
 
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(profile));
-    const cNetworkControl &nc = *settings.NetworkControl;
+    const cNetworkControl& nc = *settings.NetworkControl;
     EXPECT_EQ(nc.SerialProfileFolder(), folder);
     EXPECT_TRUE(QFile::exists(folder + "/Studio.ns3"));
     EXPECT_EQ(nc.SerialProfileMode, 11);
@@ -244,11 +266,15 @@ TEST(SerialProfileNumbers, IniIntegerReadTakesTheLeadingNumber)
 {
     const QString file = QuendraPaths::CommonAppData() + "/numbers.ini";
     WriteFile(file, "[N]\nplain=42\nneg=-7\njunk=abc\ntail=12abc\nhuge=99999999999\nempty=\n");
-    struct Row { const char *key; int32_t value; };
+    struct Row
+    {
+        const char* key;
+        int32_t value;
+    };
     const std::vector<Row> rows = {
         {"plain", 42}, {"neg", -7}, {"junk", 0}, {"tail", 12}, {"huge", 5}, {"empty", 0}, {"missing", 5},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.key);
         EXPECT_EQ(ReadIniInteger(file, "N", row.key, 5), row.value);
     }

@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 class PresetTest : public ::testing::Test
@@ -32,7 +31,7 @@ protected:
 
     void BcdLine(int line, int32_t type, int32_t action, bool on, int card = 1)
     {
-        HWLine &l = gHWCards[card].Lines[line];
+        HWLine& l = gHWCards[card].Lines[line];
         l.Type = type;
         l.Action = action;
         l.State = on ? kHardwareTrue : 0;
@@ -48,7 +47,7 @@ protected:
 
     QString profile;
     cSettings settings;
-    cNetworkControl *nc = nullptr;
+    cNetworkControl* nc = nullptr;
     int changes = 0;
     int32_t modeSeenBySignal = -1;
 };
@@ -66,14 +65,20 @@ TEST_F(PresetTest, BcdLinesFormThePresetNumber)
     gHWCards[2].Type = hctRS232Controller;
     gHWCards[2].TotalLines = 8;
 
-    struct Row { const char *name; std::vector<bool> bits; bool result; QString address; };
+    struct Row
+    {
+        const char* name;
+        std::vector<bool> bits;
+        bool result;
+        QString address;
+    };
     const std::vector<Row> rows = {
         {"first and third of three set: 5", {true, false, true}, true, "master5"},
         {"only the first: 1", {true, false, false}, true, "master1"},
         {"eight lines all set: 255", {true, true, true, true, true, true, true, true}, true, "master255"},
         {"none set", {false, false, false}, false, {}},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         for (int n = 1; n <= 8; ++n)
             gHWCards[1].Lines[n] = HWLine{};
@@ -95,11 +100,11 @@ TEST_F(PresetTest, OnlyInputLinesOfCardOneWithTheBcdActionCount)
     nc->SetMasterHWBCDAddress(2, QStringLiteral("two"));
     gHWCards[1].Type = hctRS232Controller;
     gHWCards[1].TotalLines = 8;
-    BcdLine(1, hltOutput, haNetSelectMasterBCD, true); // an output is no bit
-    BcdLine(2, hltInput, haNetPlayGroup, true);        // another action is no bit
-    BcdLine(3, hltInput, haNetSelectMasterBCD, false); // bit 0
-    BcdLine(4, hltInput, haNetSelectMasterBCD, true);  // bit 1
-    BcdLine(9, hltInput, haNetSelectMasterBCD, true);  // beyond the card's lines
+    BcdLine(1, hltOutput, haNetSelectMasterBCD, true);   // an output is no bit
+    BcdLine(2, hltInput, haNetPlayGroup, true);          // another action is no bit
+    BcdLine(3, hltInput, haNetSelectMasterBCD, false);   // bit 0
+    BcdLine(4, hltInput, haNetSelectMasterBCD, true);    // bit 1
+    BcdLine(9, hltInput, haNetSelectMasterBCD, true);    // beyond the card's lines
     BcdLine(1, hltInput, haNetSelectMasterBCD, true, 2); // card 2 takes no part
     EXPECT_TRUE(nc->CheckHardwareNMBCD());
     EXPECT_EQ(nc->MasterAddress, QStringLiteral("two"));
@@ -138,7 +143,7 @@ TEST_F(PresetTest, ApplyingAPresetSetsMasterAndSerialTarget)
 {
     struct Row
     {
-        const char *name;
+        const char* name;
         int32_t mode;
         QString address;
         int32_t masterMode;
@@ -150,15 +155,14 @@ TEST_F(PresetTest, ApplyingAPresetSetsMasterAndSerialTarget)
     };
     const std::vector<Row> rows = {
         {"network master", mmNetworkMaster, "nm2", mmNetworkMaster, "nm2", serRemoteTCP, 0, "", "keep"},
-        {"on-air connects keeps the address", mmOnAirConnects, "ignored", mmOnAirConnects, "previous", serRemoteTCP,
-         0, "", "keep"},
+        {"on-air connects keeps the address", mmOnAirConnects, "ignored", mmOnAirConnects, "previous", serRemoteTCP, 0,
+         "", "keep"},
         {"serial COM port 12", mmSerial, "12", mmSerial, "previous", serCOMMPort, 12, "", "/p.txt"},
         {"serial TCP port 16", mmSerial, "16", mmSerial, "previous", serTCPPort, 16, "", "/p.txt"},
         {"serial rounded 15.6 listens on 16", mmSerial, "15.6", mmSerial, "previous", serTCPPort, 16, "", "/p.txt"},
-        {"serial remote host", mmSerial, "studio:1234", mmSerial, "previous", serRemoteTCP, 0, "studio:1234",
-         "/p.txt"},
+        {"serial remote host", mmSerial, "studio:1234", mmSerial, "previous", serRemoteTCP, 0, "studio:1234", "/p.txt"},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         nc->MasterMode = mmNone;
         nc->MasterAddress = QStringLiteral("previous");

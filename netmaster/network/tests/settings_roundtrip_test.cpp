@@ -12,22 +12,22 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-
 namespace {
 
-QString GeneralFile(const QString &profile)
+QString GeneralFile(const QString& profile)
 {
-    return QuendraPaths::CommonAppData() + "/Quendra/Velmar Network v3/Tools/Master/Profiles/" + profile + "/Settings.ini";
+    return QuendraPaths::CommonAppData() + "/Quendra/Velmar Network v3/Tools/Master/Profiles/" + profile +
+        "/Settings.ini";
 }
 
-QString NetworkFile(const QString &profile)
+QString NetworkFile(const QString& profile)
 {
     return QuendraPaths::CommonAppData() + "/Quendra/Velmar Network v3/Profiles/" + profile + "/Settings.ini";
 }
 
 const QString kMissing = QStringLiteral("<missing>");
 
-QString Key(const QString &file, const char *section, const QString &key)
+QString Key(const QString& file, const char* section, const QString& key)
 {
     return IniFile::ReadString(file, QString::fromLatin1(section), key, kMissing);
 }
@@ -38,7 +38,7 @@ TEST(SettingsRead, NewProfileGivesTheDefaultsAndMakesAGuid)
 {
     cSettings settings;
     ASSERT_TRUE(settings.ReadSettings(QStringLiteral("Fresh")));
-    const cNetworkControl &nc = *settings.NetworkControl;
+    const cNetworkControl& nc = *settings.NetworkControl;
     EXPECT_EQ(nc.SlaveConnectionPort, 6931);
     EXPECT_EQ(nc.MasterVelmarControlPort, 6969);
     EXPECT_EQ(nc.MasterMode, 0);
@@ -95,7 +95,7 @@ TEST(SettingsWrite, EveryFieldSurvivesARoundTrip)
 {
     cSettings out;
     ASSERT_TRUE(out.ReadSettings(QStringLiteral("Round")));
-    cNetworkControl &o = *out.NetworkControl;
+    cNetworkControl& o = *out.NetworkControl;
     out.SetPrioritySplitIPAddress(QStringLiteral("10.0.0.7"));
     o.MasterMode = mmNetworkMaster;
     o.MasterAddress = QStringLiteral("master.example");
@@ -127,7 +127,7 @@ TEST(SettingsWrite, EveryFieldSurvivesARoundTrip)
 
     cSettings in;
     ASSERT_TRUE(in.ReadSettings(QStringLiteral("Round")));
-    const cNetworkControl &i = *in.NetworkControl;
+    const cNetworkControl& i = *in.NetworkControl;
     EXPECT_EQ(in.GUID, out.GUID);
     EXPECT_EQ(in.PrioritySplitIPAddress(), QStringLiteral("10.0.0.7"));
     EXPECT_EQ(i.MasterMode, mmNetworkMaster);
@@ -164,15 +164,22 @@ TEST(SettingsWrite, FileKeysFollowTheRemovalRules)
 {
     cSettings s;
     ASSERT_TRUE(s.ReadSettings(QStringLiteral("Keys")));
-    cNetworkControl &nc = *s.NetworkControl;
-    nc.SetMasterHWBCDMode(2, mmOnAirConnects); // a mode but no address or file
+    cNetworkControl& nc = *s.NetworkControl;
+    nc.SetMasterHWBCDMode(2, mmOnAirConnects);            // a mode but no address or file
     nc.SetMasterHWBCDAddress(3, QStringLiteral("gamma")); // an address, mode 0
     nc.SetMasterHWBCDMode(4, 0);                          // everything at its default
     ASSERT_TRUE(s.WriteSettings(QStringLiteral("Keys")));
 
     const QString net = NetworkFile("Keys");
     const QString gen = GeneralFile("Keys");
-    struct Row { const char *name; QString file; const char *section; QString key; QString value; };
+    struct Row
+    {
+        const char* name;
+        QString file;
+        const char* section;
+        QString key;
+        QString value;
+    };
     const std::vector<Row> rows = {
         {"preset 2 mode", net, "Network", "MasterHWBCDMode2", "1"},
         {"preset 2 address removed", net, "Network", "MasterHWBCDAddress2", kMissing},
@@ -200,7 +207,7 @@ TEST(SettingsWrite, FileKeysFollowTheRemovalRules)
         {"empty peer list still written", net, "Network", "AllowedPeerAddresses", ""},
         {"empty priority split removed", gen, "Network", "PrioritySplitIPAddress", kMissing},
     };
-    for (const auto &row : rows) {
+    for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(Key(row.file, row.section, row.key), row.value);
     }
@@ -218,7 +225,7 @@ TEST(SettingsRead, AllowedPeerAddressesAreSeparatedByCommasOrBlanks)
 {
     struct Case
     {
-        const char *Stored;
+        const char* Stored;
         QStringList Addresses;
     };
     const Case cases[] = {
@@ -229,7 +236,7 @@ TEST(SettingsRead, AllowedPeerAddressesAreSeparatedByCommasOrBlanks)
         {" 10.0.0.2 , ,10.0.0.3\t::1,", {"10.0.0.2", "10.0.0.3", "::1"}},
         {"10.0.0.2 192.168.1.9", {"10.0.0.2", "192.168.1.9"}},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.Stored);
         ASSERT_TRUE(IniFile::WriteString(NetworkFile("Peers"), QStringLiteral("Network"),
                                          QStringLiteral("AllowedPeerAddresses"), QString::fromLatin1(c.Stored)));
@@ -241,7 +248,7 @@ TEST(SettingsRead, AllowedPeerAddressesAreSeparatedByCommasOrBlanks)
 
 TEST(SettingsWrite, ProfileNamesThatCannotBeFolderNamesAreRefused)
 {
-    for (const char *bad : {"", "..", "../Escape", "a/b", "a\\b", "bell\a"}) {
+    for (const char* bad : {"", "..", "../Escape", "a/b", "a\\b", "bell\a"}) {
         SCOPED_TRACE(bad);
         cSettings s;
         EXPECT_FALSE(s.ReadSettings(QString::fromUtf8(bad)));
@@ -308,14 +315,14 @@ TEST(SettingsDialog, OkSavesAndRereadsTheSerialProfileCancelSavesNothing)
         f.write("[General]\nProfileMode=11\n");
     }
 
-    cSettings::SetSettingsDialog([](cSettings &edited) {
+    cSettings::SetSettingsDialog([](cSettings& edited) {
         edited.NetworkControl->MasterAddress = QStringLiteral("cancelled edit");
         return false;
     });
     EXPECT_FALSE(s.DisplaySettings());
     EXPECT_EQ(Key(NetworkFile("Dialog"), "Network", "MasterAddress"), kMissing);
 
-    cSettings::SetSettingsDialog([](cSettings &edited) {
+    cSettings::SetSettingsDialog([](cSettings& edited) {
         edited.NetworkControl->MasterAddress = QStringLiteral("from dialog");
         edited.NetworkControl->SerialProfileName = QStringLiteral("Chosen.ns3");
         return true;

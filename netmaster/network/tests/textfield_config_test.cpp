@@ -12,7 +12,7 @@ class TextFieldConfig : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
-    QString Write(const QByteArray &baContent)
+    QString Write(const QByteArray& baContent)
     {
         const QString strPath = m_dir.filePath(QStringLiteral("rules.ini"));
         QFile file(strPath);
@@ -21,7 +21,7 @@ protected:
         return strPath;
     }
 
-    QByteArray Read(const QString &strPath) const
+    QByteArray Read(const QString& strPath) const
     {
         QFile file(strPath);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

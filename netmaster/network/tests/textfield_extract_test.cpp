@@ -18,13 +18,13 @@ struct Rule
 
 struct ExtractCase
 {
-    const char *name;
+    const char* name;
     Rule rule;
     QString source;
     QString expected;
 };
 
-void Apply(cTextField &field, const Rule &rule)
+void Apply(cTextField& field, const Rule& rule)
 {
     field.Start = rule.start;
     field.Length = rule.length;
@@ -49,18 +49,28 @@ TEST(TextFieldExtract, Steps)
         {"start past the end", {.start = 7}, QStringLiteral("ABCDEF"), kDefault},
         {"length alone finds nothing", {.length = 2}, QStringLiteral("ABCDEF"), kDefault},
         {"suffix alone finds nothing", {.suffix = QStringLiteral("D")}, QStringLiteral("ABCDEF"), kDefault},
-        {"prefix and suffix, prefix case ignored", {.prefix = QStringLiteral("name="), .suffix = QStringLiteral(";")},
-         QStringLiteral("ID=1;NAME=Joe;"), QStringLiteral("Joe")},
-        {"suffix missing after the prefix", {.prefix = QStringLiteral("name="), .suffix = QStringLiteral("|")},
-         QStringLiteral("ID=1;NAME=Joe;"), kDefault},
+        {"prefix and suffix, prefix case ignored",
+         {.prefix = QStringLiteral("name="), .suffix = QStringLiteral(";")},
+         QStringLiteral("ID=1;NAME=Joe;"),
+         QStringLiteral("Joe")},
+        {"suffix missing after the prefix",
+         {.prefix = QStringLiteral("name="), .suffix = QStringLiteral("|")},
+         QStringLiteral("ID=1;NAME=Joe;"),
+         kDefault},
         {"prefix missing", {.prefix = QStringLiteral("artist=")}, QStringLiteral("ID=1;NAME=Joe;"), kDefault},
         {"prefix at the very end", {.prefix = QStringLiteral("Joe;")}, QStringLiteral("ID=1;NAME=Joe;"), kDefault},
-        {"suffix at the start of the rest", {.prefix = QStringLiteral("ID="), .suffix = QStringLiteral("1")},
-         QStringLiteral("ID=1;"), kDefault},
-        {"prefix with an escape", {.prefix = QStringLiteral("Title{3A}"), .suffix = QStringLiteral("{0D}")},
-         QStringLiteral("Title:Hit\r\n"), QStringLiteral("Hit")},
+        {"suffix at the start of the rest",
+         {.prefix = QStringLiteral("ID="), .suffix = QStringLiteral("1")},
+         QStringLiteral("ID=1;"),
+         kDefault},
+        {"prefix with an escape",
+         {.prefix = QStringLiteral("Title{3A}"), .suffix = QStringLiteral("{0D}")},
+         QStringLiteral("Title:Hit\r\n"),
+         QStringLiteral("Hit")},
         {"line 2 keeps the rest of the text", {.line = 2}, QStringLiteral("a\r\nb\r\nc"), QStringLiteral("b\r\nc")},
-        {"line 2 cut by a suffix", {.line = 2, .suffix = QStringLiteral("\r")}, QStringLiteral("a\r\nb\r\nc"),
+        {"line 2 cut by a suffix",
+         {.line = 2, .suffix = QStringLiteral("\r")},
+         QStringLiteral("a\r\nb\r\nc"),
          QStringLiteral("b")},
         {"line 3 of two lines", {.line = 3}, QStringLiteral("a\nb"), kDefault},
         {"empty last line", {.line = 3}, QStringLiteral("a\nb\n"), kDefault},
@@ -70,12 +80,18 @@ TEST(TextFieldExtract, Steps)
         {"nested table's first cell is cell 3", {.cell = 3}, strNested, QStringLiteral("inner")},
         {"cell after the nested table", {.cell = 4}, strNested, QStringLiteral("C")},
         {"empty cell", {.cell = 1}, QStringLiteral("<td></td>"), kDefault},
-        {"cell then prefix", {.cell = 2, .prefix = QStringLiteral("by ")}, QStringLiteral("<td>x</td><td>Song by Joe</td>"),
+        {"cell then prefix",
+         {.cell = 2, .prefix = QStringLiteral("by ")},
+         QStringLiteral("<td>x</td><td>Song by Joe</td>"),
          QStringLiteral("Joe")},
         {"bold HTML becomes plain text", {.start = 1}, QStringLiteral("<b>Hit</b>"), QStringLiteral("Hit")},
-        {"entities decoded once HTML is seen", {.start = 1}, QStringLiteral("<i>Rock &amp; Roll</i>"),
+        {"entities decoded once HTML is seen",
+         {.start = 1},
+         QStringLiteral("<i>Rock &amp; Roll</i>"),
          QStringLiteral("Rock & Roll")},
-        {"text without a closing tag is left alone", {.start = 1}, QStringLiteral("a < b &amp; c"),
+        {"text without a closing tag is left alone",
+         {.start = 1},
+         QStringLiteral("a < b &amp; c"),
          QStringLiteral("a < b &amp; c")},
         {"upper case", {.start = 1, .correctCase = 1}, QStringLiteral("Big Song"), QStringLiteral("BIG SONG")},
         {"lower case", {.start = 1, .correctCase = 2}, QStringLiteral("Big Song"), QStringLiteral("big song")},
@@ -85,7 +101,7 @@ TEST(TextFieldExtract, Steps)
         {"no steps", {}, QStringLiteral("ABC"), kDefault},
         {"empty source", {.start = 1}, QString(), kDefault},
     };
-    for (const ExtractCase &c : cases) {
+    for (const ExtractCase& c : cases) {
         cTextField field;
         Apply(field, c.rule);
         EXPECT_EQ(field.GetField(c.source, kDefault), c.expected) << c.name;
@@ -118,9 +134,13 @@ TEST(TextFieldExtract, HasSettings)
     EXPECT_FALSE(field.HasSettings());
     field.CorrectCase = 1;
     EXPECT_FALSE(field.HasSettings()) << "the case alone cuts nothing";
-    const Rule rules[] = {{.start = 1},  {.length = 1}, {.line = 1}, {.cell = 1}, {.prefix = QStringLiteral("a")},
+    const Rule rules[] = {{.start = 1},
+                          {.length = 1},
+                          {.line = 1},
+                          {.cell = 1},
+                          {.prefix = QStringLiteral("a")},
                           {.suffix = QStringLiteral("b")}};
-    for (const Rule &rule : rules) {
+    for (const Rule& rule : rules) {
         cTextField one;
         Apply(one, rule);
         EXPECT_TRUE(one.HasSettings());
@@ -149,7 +169,7 @@ TEST(TextFieldExtract, OneRuleServesManyTexts)
         {QStringLiteral("<p><i>Two</i></p>x"), QStringLiteral("Two")},
         {QStringLiteral("<p>plain</p>x"), QStringLiteral("plain")},
     };
-    for (const auto &[source, expected] : cases)
+    for (const auto& [source, expected] : cases)
         EXPECT_EQ(field.GetField(source, QString()), expected);
 }
 

@@ -61,8 +61,8 @@ TEST(SplitCartGroupCommands, RefusedWithoutAChange)
         const char* Name;
         int16_t Group;
         bool SendFails;
-    } cases[] = {{"group 0", 0, false}, {"group 401", 401, false}, {"negative group", -3, false},
-                 {"the send fails", 7, true}};
+    } cases[] = {
+        {"group 0", 0, false}, {"group 401", 401, false}, {"negative group", -3, false}, {"the send fails", 7, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         LoneSplit s;
@@ -169,8 +169,8 @@ TEST(SplitCartGroupReports, StatusReportFlags)
     s.Listener.Events.clear();
 
     ASSERT_TRUE(s.Split.SetCGStatus({"S", "2", "5", "12", "1", "1", "1"}));
-    EXPECT_EQ(s.Owner.Calls, (QStringList{"CGNearEnd 1 2 0.01 group 12", "CGExtro 1 2 group 12",
-                                          "CGCompleted 1 2 group 12"}));
+    EXPECT_EQ(s.Owner.Calls,
+              (QStringList{"CGNearEnd 1 2 0.01 group 12", "CGExtro 1 2 group 12", "CGCompleted 1 2 group 12"}));
     EXPECT_EQ(s.Listener.PlayerEvents(),
               (QStringList{"Player 2 12 2", "Player 2 12 3", "Player 2 12 4", "Player 2 12 5"}));
 }
@@ -184,13 +184,17 @@ TEST(SplitCartGroupReports, CompletionReachesTheCollectionBeforeThePlayerIsFreed
         QStringList OwnerCalls;
         QStringList Events;
     } cases[] = {
-        {"completed", &cSplit::NotifyCartGroupPlayCompleted,
+        {"completed",
+         &cSplit::NotifyCartGroupPlayCompleted,
          {"CGNearEnd 1 2 0.1 group 7", "CGNearEnd 1 2 0.1 group 7", "CGExtro 1 2 group 7", "CGCompleted 1 2 group 7"},
          {"Player 2 7 3", "Player 2 7 3", "Player 2 7 4", "Player 2 7 5"}},
-        {"dumped counts as played to its end", &cSplit::NotifyCartGroupDumped,
+        {"dumped counts as played to its end",
+         &cSplit::NotifyCartGroupDumped,
          {"CGNearEnd 1 2 0.1 group 7", "CGNearEnd 1 2 0.1 group 7", "CGExtro 1 2 group 7", "CGCompleted 1 2 group 7"},
          {"Player 2 7 3", "Player 2 7 3", "Player 2 7 4", "Player 2 7 5"}},
-        {"play failed counts as finished", &cSplit::NotifyCartGroupPlayFailed, {"CGCompleted 1 2 group 7"},
+        {"play failed counts as finished",
+         &cSplit::NotifyCartGroupPlayFailed,
+         {"CGCompleted 1 2 group 7"},
          {"Player 2 7 6"}},
         {"cue failed is not passed on", &cSplit::NotifyCartGroupCueFailed, {}, {"Player 2 7 6"}},
     };

@@ -182,8 +182,7 @@ TEST(SplitsBreakQuestions, WithNoSplitTheQuestionIsAnsweredAtOnce)
 {
     Network net;
     ASSERT_TRUE(net.Splits.SetLastRequestedBreaks({"BLS", kHalfTen}, false, 7));
-    EXPECT_EQ(net.Sender.ToNetwork,
-              (std::vector<NetworkSend>{{"SET LOG BLS,2026-03-02T10:30:00|0|0|-1", 7, true}}));
+    EXPECT_EQ(net.Sender.ToNetwork, (std::vector<NetworkSend>{{"SET LOG BLS,2026-03-02T10:30:00|0|0|-1", 7, true}}));
     net.Clear();
     EXPECT_TRUE(net.Splits.RequestBreaksRange(Date(kTen), Date(kEleven)));
     EXPECT_TRUE(net.Sender.ToNetwork.empty()) << "answered once";
@@ -206,15 +205,22 @@ TEST(SplitsBreakQuestions, AnswerTexts)
         bool IsRange;
         QString Answer;
     } cases[] = {
-        {"range question", {"BLSR", kTen, kEleven}, true,
+        {"range question",
+         {"BLSR", kTen, kEleven},
+         true,
          "SET LOG BLS,2026-03-02T10:00:00|0|45|-1,2026-03-02T10:30:00|24|25|-1,2026-03-02T11:00:00|90|90|-1"},
-        {"range question without breaks", {"BLSR", "2026-03-03T10:00:00", "2026-03-03T11:00:00"}, true,
-         "SET LOG BLS"},
-        {"two dates asked as a list are answered date by date", {"BLS", kTen, kEleven}, false,
+        {"range question without breaks", {"BLSR", "2026-03-03T10:00:00", "2026-03-03T11:00:00"}, true, "SET LOG BLS"},
+        {"two dates asked as a list are answered date by date",
+         {"BLS", kTen, kEleven},
+         false,
          "SET LOG BLS,2026-03-02T10:00:00|30|45|-1,2026-03-02T11:00:00|60|90|-1"},
-        {"a range question with three dates is answered date by date", {"BLSR", kTen, kHalfTen, kEleven}, true,
+        {"a range question with three dates is answered date by date",
+         {"BLSR", kTen, kHalfTen, kEleven},
+         true,
          "SET LOG BLS,2026-03-02T10:00:00|30|45|-1,2026-03-02T10:30:00|20|25|-1,2026-03-02T11:00:00|60|90|-1"},
-        {"a text that is no date", {"BLS", kTen, "soon", kEleven}, false,
+        {"a text that is no date",
+         {"BLS", kTen, "soon", kEleven},
+         false,
          "SET LOG BLS,2026-03-02T10:00:00|30|45|-1,soon|0|0|-1,2026-03-02T11:00:00|60|90|-1"},
     };
     // Split 1: 10:00 30|45, 10:30 20|25, 11:00 60|90; split 2 as below. A
@@ -252,8 +258,7 @@ struct LengthsCase
 const char* const kPriorityHost = "10.0.0.1";
 
 // Runs the merge with the splits in the given order and in the reverse order.
-template <typename Merge>
-void ExpectSameInBothOrders(const LengthsCase& c, Merge merge)
+template <typename Merge> void ExpectSameInBothOrders(const LengthsCase& c, Merge merge)
 {
     for (bool bReversed : {false, true}) {
         SCOPED_TRACE(bReversed ? "reversed order" : "given order");
@@ -282,10 +287,16 @@ const std::vector<LengthsCase> kSingleBreakCases = {
     {"no split holds it", {{"10.0.0.3", nullptr}, {"10.0.0.4", nullptr}}, 0, 0, -1},
     {"a split without an address takes no part", {{"", "10|90|80"}, {"10.0.0.4", "28|40"}}, 28, 40, -1},
     {"priority split with a priority length", {{kPriorityHost, "20|30|25"}, {"10.0.0.4", "28|40"}}, 20, 40, 25},
-    {"priority split without one gives its longest", {{kPriorityHost, "20|30|-1"}, {"10.0.0.4", "28|40|35"}}, 20,
-     40, 30},
-    {"two services on the priority host: the longer", {{kPriorityHost, "20|30|25"}, {kPriorityHost, "20|30|-1"}},
-     20, 30, 30},
+    {"priority split without one gives its longest",
+     {{kPriorityHost, "20|30|-1"}, {"10.0.0.4", "28|40|35"}},
+     20,
+     40,
+     30},
+    {"two services on the priority host: the longer",
+     {{kPriorityHost, "20|30|25"}, {kPriorityHost, "20|30|-1"}},
+     20,
+     30,
+     30},
 };
 
 TEST(SplitsMergeOneBreak, ResultDoesNotDependOnTheOrderOfTheSplits)

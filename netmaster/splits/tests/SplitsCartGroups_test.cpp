@@ -13,8 +13,13 @@ namespace {
 
 HardwareCall GroupActive(int32_t GroupNo, int32_t Value)
 {
-    return {258, Value, GroupNo, ISplitsHardware::AnyActionData, ISplitsHardware::AnyActionData,
-            ISplitsHardware::AnyActionData, false};
+    return {258,
+            Value,
+            GroupNo,
+            ISplitsHardware::AnyActionData,
+            ISplitsHardware::AnyActionData,
+            ISplitsHardware::AnyActionData,
+            false};
 }
 
 // Splits on connections 3 and 4 whose players stand as their status reports say.
@@ -52,15 +57,31 @@ TEST(SplitsCartGroupPlay, PlayerChoice)
         std::map<int32_t, QStringList> ToSplits;
     } cases[] = {
         {"all free", {{}, {}}, 1, 0, true, {{3, {cue, play}}, {4, {cue, play}}}},
-        {"player 1 busy on one split", {{Report(1, lsPlaying, 3)}, {}}, 2, 0, true,
+        {"player 1 busy on one split",
+         {{Report(1, lsPlaying, 3)}, {}},
+         2,
+         0,
+         true,
          {{3, {cue, play}}, {4, {cue, play}}}},
-        {"a player stopped with a group counts as free", {{Report(1, lsStopped, 3)}, {}}, 1, 0, true,
+        {"a player stopped with a group counts as free",
+         {{Report(1, lsStopped, 3)}, {}},
+         1,
+         0,
+         true,
          {{3, {cue, play}}, {4, {cue, play}}}},
-        {"cued in player 2 on split 1: split 1 is only played", {{Report(2, lsCued, 7)}, {}}, 1, 2, true,
+        {"cued in player 2 on split 1: split 1 is only played",
+         {{Report(2, lsCued, 7)}, {}},
+         1,
+         2,
+         true,
          {{3, {play}}, {4, {cue, play}}}},
         {"each player busy somewhere", {{Report(1, lsPlaying, 3)}, {Report(2, lsCued, 4)}}, 0, 0, false, {}},
-        {"each player busy somewhere, but the group is cued", {{Report(1, lsPlaying, 3)}, {Report(2, lsCued, 7)}}, 0, 2,
-         true, {{3, {cue, play}}, {4, {play}}}},
+        {"each player busy somewhere, but the group is cued",
+         {{Report(1, lsPlaying, 3)}, {Report(2, lsCued, 7)}},
+         0,
+         2,
+         true,
+         {{3, {cue, play}}, {4, {play}}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -139,18 +160,42 @@ TEST(SplitsCartGroups, DumpsAndKill)
         std::vector<HardwareCall> Outputs;
         int16_t GroupInPlayer1After; // on every split
     } cases[] = {
-        {"dump, master not told", [](cSplits& s) { return s.CartGroupDump(7, false, crAll); },
-         {{3, {"CG DUMP 7"}}, {4, {"CG DUMP 7"}}}, {"CG DUMPED 7"}, {GroupActive(7, 0)}, 0},
-        {"dump from split 4, master told", [](cSplits& s) { return s.CartGroupDump(7, true, 4); },
-         {{3, {"CG DUMP 7"}}}, {"CG DUMP 7", "CG DUMPED 7"}, {GroupActive(7, 0)}, 0},
-        {"dump of another group", [](cSplits& s) { return s.CartGroupDump(8, false, crAll); },
-         {{3, {"CG DUMP 8"}}, {4, {"CG DUMP 8"}}}, {"CG DUMPED 8"}, {GroupActive(8, 0)}, 7},
-        {"dump all", [](cSplits& s) { return s.CartGroupDumpAll(true, crOnAirProgram); },
-         {{3, {"CG DUMPALL"}}, {4, {"CG DUMPALL"}}}, {"CG DUMPALL", "CG DUMPED ALL"}, {allOff}, 7},
-        {"dump all cued", [](cSplits& s) { return s.CartGroupDumpAllCued(false, 3); },
-         {{4, {"CG DUMPALLCUED"}}}, {"CG DUMPED ALLCUED"}, {}, 7},
-        {"kill", [](cSplits& s) { return s.KillAllOutput(true, crAll); }, {{3, {"KILL"}}, {4, {"KILL"}}}, {},
-         {allOff}, 7},
+        {"dump, master not told",
+         [](cSplits& s) { return s.CartGroupDump(7, false, crAll); },
+         {{3, {"CG DUMP 7"}}, {4, {"CG DUMP 7"}}},
+         {"CG DUMPED 7"},
+         {GroupActive(7, 0)},
+         0},
+        {"dump from split 4, master told",
+         [](cSplits& s) { return s.CartGroupDump(7, true, 4); },
+         {{3, {"CG DUMP 7"}}},
+         {"CG DUMP 7", "CG DUMPED 7"},
+         {GroupActive(7, 0)},
+         0},
+        {"dump of another group",
+         [](cSplits& s) { return s.CartGroupDump(8, false, crAll); },
+         {{3, {"CG DUMP 8"}}, {4, {"CG DUMP 8"}}},
+         {"CG DUMPED 8"},
+         {GroupActive(8, 0)},
+         7},
+        {"dump all",
+         [](cSplits& s) { return s.CartGroupDumpAll(true, crOnAirProgram); },
+         {{3, {"CG DUMPALL"}}, {4, {"CG DUMPALL"}}},
+         {"CG DUMPALL", "CG DUMPED ALL"},
+         {allOff},
+         7},
+        {"dump all cued",
+         [](cSplits& s) { return s.CartGroupDumpAllCued(false, 3); },
+         {{4, {"CG DUMPALLCUED"}}},
+         {"CG DUMPED ALLCUED"},
+         {},
+         7},
+        {"kill",
+         [](cSplits& s) { return s.KillAllOutput(true, crAll); },
+         {{3, {"KILL"}}, {4, {"KILL"}}},
+         {},
+         {allOff},
+         7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -209,8 +254,7 @@ TEST(SplitsCartGroups, MergedLengthsDoNotDependOnTheOrderOfTheSplits)
         {"smallest and largest", {{"10.0.0.3", {30, 45, -1}}, {"10.0.0.4", {28, 40, -1}}}, 28, 45, -1},
         {"no split holds it", {{"10.0.0.3", {0, 0, -1}}, {"10.0.0.4", {0, 0, -1}}}, 0, 0, -1},
         {"priority split's priority length", {{priority, {20, 30, 25}}, {"10.0.0.4", {28, 40, 35}}}, 20, 40, 25},
-        {"priority split without one: its longest", {{priority, {20, 30, -1}}, {"10.0.0.4", {28, 40, 35}}}, 20, 40,
-         30},
+        {"priority split without one: its longest", {{priority, {20, 30, -1}}, {"10.0.0.4", {28, 40, 35}}}, 20, 40, 30},
     };
     for (const GroupLengthsCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -85,7 +85,7 @@ struct HardwareCall
     bool operator==(const HardwareCall& o) const
     {
         return Action == o.Action && NewValue == o.NewValue && Data1 == o.Data1 && Data2 == o.Data2 &&
-               Data3 == o.Data3 && Data4 == o.Data4 && OutputsOnly == o.OutputsOnly;
+            Data3 == o.Data3 && Data4 == o.Data4 && OutputsOnly == o.OutputsOnly;
     }
 };
 

@@ -45,11 +45,5 @@ struct Network
     }
 };
 
-inline const HardwareCall kAudioRunEndedPulse{151,
-                                              3,
-                                              2,
-                                              ISplitsHardware::AnyActionData,
-                                              ISplitsHardware::AnyActionData,
-                                              ISplitsHardware::AnyActionData,
-                                              false};
-
+inline const HardwareCall kAudioRunEndedPulse{
+    151, 3, 2, ISplitsHardware::AnyActionData, ISplitsHardware::AnyActionData, ISplitsHardware::AnyActionData, false};

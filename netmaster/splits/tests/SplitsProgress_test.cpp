@@ -115,8 +115,8 @@ public:
         else if (verb == QLatin1String("cgdone"))
             pSplit->NotifyCartGroupPlayCompleted(group(2));
         else if (verb == QLatin1String("status")) // status A near extro completed, while playing the break
-            EXPECT_TRUE(pSplit->SetLogStatus(QStringList{QStringLiteral("STATUS"), QStringLiteral("5"),
-                                                         QLatin1String(kBreak)} + words.mid(2)));
+            EXPECT_TRUE(pSplit->SetLogStatus(
+                QStringList{QStringLiteral("STATUS"), QStringLiteral("5"), QLatin1String(kBreak)} + words.mid(2)));
         else if (verb == QLatin1String("priority")) // priority <address>, "-" for none
             m_net.Settings.PriorityAddress = words[1] == QLatin1String("-") ? QString() : words[1];
         else if (verb == QLatin1String("address")) // address A <address>
@@ -287,16 +287,11 @@ TEST(SplitsProgress, SplitLeavingMidPlay)
          {{"play", {}}, {"done A", {}}, {"remove B", {Ending("0.1"), kPlayed, kComplete, kPulse}}}},
         {"a split outside the play leaves: nothing is reported for it",
          {{'A', "10.0.0.3", true}, {'C', "10.0.0.5", false}},
-         {{"play", {}},
-          {"remove C", {}},
-          {"extro A", {Ending("0.1"), kPlayed, kPulse}},
-          {"done A", {kComplete}}}},
+         {{"play", {}}, {"remove C", {}}, {"extro A", {Ending("0.1"), kPlayed, kPulse}}, {"done A", {kComplete}}}},
         {"a split leaving after the play completed reports nothing",
          {{'A', "10.0.0.3", true}, {'B', "10.0.0.4", true}},
          {{"play", {}}, {"done A", {}}, {"done B", {Ending("0.1"), kPlayed, kComplete, kPulse}}, {"remove A", {}}}},
-        {"a split leaving before any play reports nothing",
-         {{'A', "10.0.0.3", true}},
-         {{"remove A", {}}}},
+        {"a split leaving before any play reports nothing", {{'A', "10.0.0.3", true}}, {{"remove A", {}}}},
         {"the priority split leaving hands over to all holders",
          {{'A', kPriorityHost, true}, {'B', "10.0.0.4", true}},
          {{"play", {}},

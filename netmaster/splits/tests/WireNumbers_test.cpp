@@ -55,27 +55,11 @@ struct LeadingCase
 TEST(WireNumbersRead, LeadingNumberRulesWithPointAsTheOnlyDecimalMark)
 {
     const LeadingCase cases[] = {
-        {"12", 12},
-        {" 1 2 ", 12},
-        {"\t7\r\n", 7},
-        {"12.5abc", 12.5},
-        {"12,5", 12},   // a comma is no decimal mark
-        {"-3", -3},
-        {"+4", 4},
-        {".5", 0.5},
-        {"1.2.3", 1.2},
-        {"1e3", 1000},
-        {"1D2", 100},
-        {"2E", 2},      // an exponent mark without digits ends the number
-        {"2e-1x", 0.2},
-        {"&H1F", 31},
-        {"&hff", 255},
-        {"&O17", 15},
-        {"&H", 0},
-        {"abc", 0},
-        {"", 0},
-        {"-", 0},
-        {"65548", 65548},
+        {"12", 12},     {" 1 2 ", 12}, {"\t7\r\n", 7}, {"12.5abc", 12.5}, {"12,5", 12}, // a comma is no decimal mark
+        {"-3", -3},     {"+4", 4},     {".5", 0.5},    {"1.2.3", 1.2},    {"1e3", 1000},
+        {"1D2", 100},   {"2E", 2}, // an exponent mark without digits ends the number
+        {"2e-1x", 0.2}, {"&H1F", 31},  {"&hff", 255},  {"&O17", 15},      {"&H", 0},
+        {"abc", 0},     {"", 0},       {"-", 0},       {"65548", 65548},
     };
     for (const LeadingCase& c : cases)
         EXPECT_DOUBLE_EQ(WireNumbers::LeadingNumberValue(QString::fromLatin1(c.Text)), c.Expected)

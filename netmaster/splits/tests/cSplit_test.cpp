@@ -75,8 +75,9 @@ TEST_F(SplitFixture, RequestBreaksRangeAsksOnItsOwnConnectionUnlogged)
 {
     Sender.FailingDestinations.insert(kRef);
     EXPECT_FALSE(Split.RequestBreaksRange(Date("2026-03-02T09:45:00"), Date("2026-03-02T11:59:59")));
-    EXPECT_EQ(Sender.ToNetwork, (std::vector<NetworkSend>{
-                                    {QStringLiteral("GET LOG BLSR,2026-03-02T09:45:00,2026-03-02T11:59:59"), kRef, false}}));
+    EXPECT_EQ(Sender.ToNetwork,
+              (std::vector<NetworkSend>{
+                  {QStringLiteral("GET LOG BLSR,2026-03-02T09:45:00,2026-03-02T11:59:59"), kRef, false}}));
     EXPECT_TRUE(Split.BreaksRequested) << "a failed request still waits for the list";
     EXPECT_EQ(Events.Events, QStringList{"Display"});
 }
@@ -199,8 +200,7 @@ TEST_F(SplitFixture, CueFindsTheBreakAtOrAfterTheTimeOrAssumesOneOutsideTheList)
          "LOG CUE 2026-03-02T10:00:00,0"},
         {"last break exactly", "2026-03-02T11:00:00", true, true, true, "2026-03-02T11:00:00",
          "LOG CUE 2026-03-02T11:00:00,0"},
-        {"source split takes it unchanged", "2026-03-02T10:15:00", true, false, true, "2026-03-02T10:15:00",
-         nullptr},
+        {"source split takes it unchanged", "2026-03-02T10:15:00", true, false, true, "2026-03-02T10:15:00", nullptr},
         {"no date", "1899-12-30T10:00:00", false, true, false, nullptr, nullptr},
     };
     for (const CueCase& c : cases) {
@@ -340,9 +340,9 @@ TEST_F(SplitFixture, LogStatusReportsThatCannotBeAppliedChangeNothing)
 {
     const QStringList refused[] = {
         {},
-        {"STATUS", "11", "2026-03-02T10:30:00", "1", "0"},         // too few items
-        {"STATUS", "0", "2026-03-02T10:30:00", "0", "0", "0"},     // no status
-        {"STATUS", "junk", "2026-03-02T10:30:00", "0", "0", "0"},  // no status
+        {"STATUS", "11", "2026-03-02T10:30:00", "1", "0"},        // too few items
+        {"STATUS", "0", "2026-03-02T10:30:00", "0", "0", "0"},    // no status
+        {"STATUS", "junk", "2026-03-02T10:30:00", "0", "0", "0"}, // no status
         {"STATUS", "11", "not a date", "0", "0", "0"},
         {"STATUS", "4294967307", "2026-03-02T10:30:00", "0", "0", "0"}, // beyond 32 bits, not status 11
     };
@@ -448,7 +448,7 @@ TEST_F(SplitFixture, BreakByTimeLooksAtTodayOnly)
     const int32_t lToday = qdDateFunctions.NowSerialDate(0).Date;
     const auto Entry = [](int32_t lDay, double dSeconds) {
         return qdDateFunctions.FormatSerialDate(qdDateFunctions.MakeSerialDate(lDay, dSeconds), 2) +
-               QStringLiteral("|30|45");
+            QStringLiteral("|30|45");
     };
     LoadBreaks({Entry(lToday - 1, 36000), Entry(lToday, 36000), Entry(lToday, 39600)});
     EXPECT_EQ(Split.GetBreakIndexByTime(36000.0f), 2);

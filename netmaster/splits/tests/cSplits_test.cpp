@@ -23,15 +23,30 @@ struct FanOutCase
     size_t Pulses;           // "Audio Run Ended" pulses
 };
 
-bool Play(cSplits& s, bool n, int32_t r) { return s.BreakPlay(n, r); }
-bool ReCue(cSplits& s, bool n, int32_t r) { return s.BreakReCueCurrent(n, r); }
-bool Dump(cSplits& s, bool n, int32_t r) { return s.BreakDump(n, true, r); }
-bool Previous(cSplits& s, bool n, int32_t r) { return s.BreakCuePrevious(n, r); }
+bool Play(cSplits& s, bool n, int32_t r)
+{
+    return s.BreakPlay(n, r);
+}
+bool ReCue(cSplits& s, bool n, int32_t r)
+{
+    return s.BreakReCueCurrent(n, r);
+}
+bool Dump(cSplits& s, bool n, int32_t r)
+{
+    return s.BreakDump(n, true, r);
+}
+bool Previous(cSplits& s, bool n, int32_t r)
+{
+    return s.BreakCuePrevious(n, r);
+}
 bool CueEleven(cSplits& s, bool n, int32_t r)
 {
     return s.BreakCueSD(Date("2026-03-02T11:00:00"), false, false, n, true, r, false);
 }
-bool CueInPlayers(cSplits& s, bool n, int32_t r) { return s.BreakCueInPlayers(n, r); }
+bool CueInPlayers(cSplits& s, bool n, int32_t r)
+{
+    return s.BreakCueInPlayers(n, r);
+}
 
 TEST(SplitsFanOut, EverySplitButTheSourceIsToldAndNotifyNetworkOnlyDecidesTheMaster)
 {
@@ -44,22 +59,51 @@ TEST(SplitsFanOut, EverySplitButTheSourceIsToldAndNotifyNetworkOnlyDecidesTheMas
 
     const FanOutCase cases[] = {
         {"play from a button", Play, crAll, false, {{3, {go}}, {4, {go}}, {5, {go}}}, {}, lsPlaying, 0},
-        {"play from the on-air playout", Play, crOnAirProgram, true, {{3, {go}}, {4, {go}}, {5, {go}}}, {go},
-         lsPlaying, 0},
+        {"play from the on-air playout",
+         Play,
+         crOnAirProgram,
+         true,
+         {{3, {go}}, {4, {go}}, {5, {go}}},
+         {go},
+         lsPlaying,
+         0},
         {"play from split 4", Play, 4, false, {{3, {go}}, {5, {go}}}, {}, lsPlaying, 0},
         {"play from split 4, master told", Play, 4, true, {{3, {go}}, {5, {go}}}, {go}, lsPlaying, 0},
         {"re-cue from split 5", ReCue, 5, true, {{3, {recue}}, {4, {recue}}}, {recue}, lsCued, 0},
-        {"re-cue from the master link", ReCue, crMasterLink, false,
-         {{3, {recue}}, {4, {recue}}, {5, {recue}}}, {}, lsCued, 0},
-        {"dump from a button", Dump, crAll, false, {{3, {dump}}, {4, {dump}}, {5, {dump}}}, {dumped}, lsStopped,
+        {"re-cue from the master link",
+         ReCue,
+         crMasterLink,
+         false,
+         {{3, {recue}}, {4, {recue}}, {5, {recue}}},
+         {},
+         lsCued,
+         0},
+        {"dump from a button", Dump, crAll, false, {{3, {dump}}, {4, {dump}}, {5, {dump}}}, {dumped}, lsStopped, 1},
+        {"dump from the on-air playout",
+         Dump,
+         crOnAirProgram,
+         true,
+         {{3, {dump}}, {4, {dump}}, {5, {dump}}},
+         {QStringLiteral("LOG DUMP 2026-03-02T10:30:00"), dumped},
+         lsStopped,
          1},
-        {"dump from the on-air playout", Dump, crOnAirProgram, true, {{3, {dump}}, {4, {dump}}, {5, {dump}}},
-         {QStringLiteral("LOG DUMP 2026-03-02T10:30:00"), dumped}, lsStopped, 1},
-        {"previous from split 3", Previous, 3, true, {{4, {dump, previous}}, {5, {dump, previous}}},
-         {previous, dumped}, lsCued, 1},
+        {"previous from split 3",
+         Previous,
+         3,
+         true,
+         {{4, {dump, previous}}, {5, {dump, previous}}},
+         {previous, dumped},
+         lsCued,
+         1},
         {"cue from split 4", CueEleven, 4, false, {{3, {cue}}, {5, {cue}}}, {}, lsCued, 0},
-        {"cue from the on-air playout, master told", CueEleven, crOnAirProgram, true,
-         {{3, {cue}}, {4, {cue}}, {5, {cue}}}, {}, lsCued, 0},
+        {"cue from the on-air playout, master told",
+         CueEleven,
+         crOnAirProgram,
+         true,
+         {{3, {cue}}, {4, {cue}}, {5, {cue}}},
+         {},
+         lsCued,
+         0},
         {"cue in players", CueInPlayers, crOnAirProgram, true, {}, {}, lsCued, 0},
     };
 
@@ -87,10 +131,10 @@ TEST(SplitsFanOut, TheSourceOfACueTakesTheNetworksBreakUnchanged)
     // 10:45 is no break of any split: the others move to 11:00, the source
     // keeps the time it named.
     EXPECT_TRUE(net.Splits.BreakCueSD(Date("2026-03-02T10:45:00"), false, false, false, true, 4, false));
-    EXPECT_TRUE(qdDateFunctions.IsSame(net.Splits.GetSplitByCommRef(4)->GetCurrentBreakDate(),
-                                       Date("2026-03-02T10:45:00")));
-    EXPECT_TRUE(qdDateFunctions.IsSame(net.Splits.GetSplitByCommRef(3)->GetCurrentBreakDate(),
-                                       Date("2026-03-02T11:00:00")));
+    EXPECT_TRUE(
+        qdDateFunctions.IsSame(net.Splits.GetSplitByCommRef(4)->GetCurrentBreakDate(), Date("2026-03-02T10:45:00")));
+    EXPECT_TRUE(
+        qdDateFunctions.IsSame(net.Splits.GetSplitByCommRef(3)->GetCurrentBreakDate(), Date("2026-03-02T11:00:00")));
     EXPECT_TRUE(qdDateFunctions.IsSame(net.Splits.GetCurrentBreakDate(), Date("2026-03-02T10:45:00")));
 }
 
@@ -252,8 +296,9 @@ TEST(SplitsBreakCueSD, FirstSplitThatCanBeCuedGivesTheNetworkItsBreak)
     // The next split's list cues it to its own nearest break, which becomes
     // the network's.
     net.Clear();
-    net.Add(4, {QStringLiteral("BLSR"), QStringLiteral("2026-03-02T10:00:00|1|2"),
-                QStringLiteral("2026-03-02T10:45:00|1|2")});
+    net.Add(
+        4,
+        {QStringLiteral("BLSR"), QStringLiteral("2026-03-02T10:00:00|1|2"), QStringLiteral("2026-03-02T10:45:00|1|2")});
     EXPECT_FALSE(net.Splits.FirstBreakCuePending());
     EXPECT_TRUE(qdDateFunctions.IsSame(net.Splits.GetCurrentBreakDate(), Date("2026-03-02T10:45:00")));
     EXPECT_EQ(net.Sender.ByDestination().at(4), QStringList{"LOG CUE 2026-03-02T10:45:00,0"});

@@ -37,8 +37,8 @@ struct ComLogFixture : ::testing::Test
 
     QString DayFile(const char* pszDay) const
     {
-        return Folder4.path() + QStringLiteral("/Velmar Network Master/") + QLatin1String(pszDay) + QLatin1Char('-')
-            + qdSystemFunctions.ComputerName() + QStringLiteral(".log");
+        return Folder4.path() + QStringLiteral("/Velmar Network Master/") + QLatin1String(pszDay) + QLatin1Char('-') +
+            qdSystemFunctions.ComputerName() + QStringLiteral(".log");
     }
     QStringList LogFiles() const
     {
@@ -172,9 +172,9 @@ TEST_F(ComLogFixture, AMissingLogFolderIsNotCreatedHere)
 class FoldersOnlyPlayout : public IPlayoutGeneral
 {
 public:
-    explicit FoldersOnlyPlayout(QString strFolder4) : m_strFolder4(std::move(strFolder4)) {}
-    void SetDebugMode(int) override {}
-    void SetEnterpriseMode(bool) override {}
+    explicit FoldersOnlyPlayout(QString strFolder4) : m_strFolder4(std::move(strFolder4)) { }
+    void SetDebugMode(int) override { }
+    void SetEnterpriseMode(bool) override { }
     bool OpenProfile(const QString&, bool, bool) override { return true; }
     bool SetApplication(QObject*, bool) override { return true; }
     IPlayoutAudio* Audio() override { return nullptr; }

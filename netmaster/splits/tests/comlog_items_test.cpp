@@ -15,9 +15,9 @@ TEST(ComLogItems, ListTextsAreTakenAndGivenBack)
     struct Case
     {
         const char* name;
-        QString list;        // as the command carries it, keyword first
-        int32_t count;       // items kept
-        QString given;       // the serialisation
+        QString list;  // as the command carries it, keyword first
+        int32_t count; // items kept
+        QString given; // the serialisation
     };
     const Case cases[] = {
         {"empty text", QString(), 0, QString()},
@@ -49,7 +49,8 @@ TEST(ComLogItems, ListTextsAreTakenAndGivenBack)
 TEST(ComLogItems, ItemsAreReadFromTheirTexts)
 {
     cComLogFile log;
-    log.SetCurrentZorbaneItems(QStringLiteral("CURRENTITEMS,Type=SONG Title=\"A B\" Length=12.5,Type=AD HDInEn=3 HDEnType=2"));
+    log.SetCurrentZorbaneItems(
+        QStringLiteral("CURRENTITEMS,Type=SONG Title=\"A B\" Length=12.5,Type=AD HDInEn=3 HDEnType=2"));
     const auto items = log.GetCurrentZorbaneItems();
     ASSERT_EQ(items->Count(), 2);
     EXPECT_EQ(items->Item(1)->Title, QStringLiteral("A B"));
@@ -97,10 +98,11 @@ TEST(ComLogItems, ItemsSetOrChangedHereAreWrittenFromTheirValues)
     // values in quotes; then HDInEn and HDEnType only for an item with a
     // hard-disk part.
     EXPECT_EQ(log.GetCurrentZorbaneItemsSerialisation(),
-              QStringLiteral("Type=SONG Title=New Artist=\"\" HDReference=\"\" Length=0,"
-                             "Type=AD Title=Kept Extra=8,"
-                             "Type=LINK Title=\"\" Artist=\"\" HDReference=\"\" Length=0.1,"
-                             "Type=SONG Title=\"Has HD\" Artist=\"\" HDReference=\"\" Length=205.5 HDInEn=12.25 HDEnType=-3"));
+              QStringLiteral(
+                  "Type=SONG Title=New Artist=\"\" HDReference=\"\" Length=0,"
+                  "Type=AD Title=Kept Extra=8,"
+                  "Type=LINK Title=\"\" Artist=\"\" HDReference=\"\" Length=0.1,"
+                  "Type=SONG Title=\"Has HD\" Artist=\"\" HDReference=\"\" Length=205.5 HDInEn=12.25 HDEnType=-3"));
 }
 
 TEST(ComLogItems, AReceivedHardDiskPartChangedHereIsWrittenFromItsValues)

@@ -48,8 +48,8 @@ std::map<int, bool> Pattern(int value)
 // The number the lines show, read the way the test sets them up.
 int ShownValue(const HardwareLineActions::CardTable& cards)
 {
-    return (cards[1].Lines[kBit0].State ? 1 : 0) | (cards[1].Lines[kBit1].State ? 2 : 0)
-        | (cards[1].Lines[kBit2].State ? 4 : 0);
+    return (cards[1].Lines[kBit0].State ? 1 : 0) | (cards[1].Lines[kBit1].State ? 2 : 0) |
+        (cards[1].Lines[kBit2].State ? 4 : 0);
 }
 
 struct BCDFixture : ::testing::Test

@@ -41,7 +41,8 @@ public:
     void ReopenNetworkLinks() override { Calls << QStringLiteral("ReopenNetworkLinks"); }
     void SetSerialIgnoreCommands(bool bIgnore) override
     {
-        Calls << QStringLiteral("SetSerialIgnoreCommands(%1)").arg(bIgnore ? QStringLiteral("true") : QStringLiteral("false"));
+        Calls << QStringLiteral("SetSerialIgnoreCommands(%1)")
+                     .arg(bIgnore ? QStringLiteral("true") : QStringLiteral("false"));
     }
     void SyncClock(int16_t OffsetSeconds) override { Calls << QStringLiteral("SyncClock(%1)").arg(OffsetSeconds); }
 };

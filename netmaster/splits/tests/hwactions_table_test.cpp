@@ -51,17 +51,36 @@ const Row kRows[] = {
     {"misc other option, set", haMiscInput, 2, 0, {}, kSet, {}},
     {"misc other option, cleared", haMiscInput, 2, 0, {}, kClear, {}},
     // "VelNet:Velmar Master"
-    {"on-air master, set", haNetOnAirMaster, 0, 0, {}, kSet,
+    {"on-air master, set",
+     haNetOnAirMaster,
+     0,
+     0,
+     {},
+     kSet,
      {"SetMaster(1,\"\")", "SaveNetworkSettings", "ReopenNetworkLinks"}},
     {"on-air master, cleared", haNetOnAirMaster, 0, 0, {}, kClear, {}},
     // "VelNet:Sel Master"
-    {"select master, no name", haNetSelectMaster, 0, 0, QString(), kSet,
+    {"select master, no name",
+     haNetSelectMaster,
+     0,
+     0,
+     QString(),
+     kSet,
      {"SetMaster(0,\"\")", "SaveNetworkSettings", "ReopenNetworkLinks"}},
-    {"select master, preset name", haNetSelectMaster, 0, 0, QString::fromLatin1(kPresetName), kSet,
+    {"select master, preset name",
+     haNetSelectMaster,
+     0,
+     0,
+     QString::fromLatin1(kPresetName),
+     kSet,
      {"SelectMasterByName(\"nm-studio2\")", "ReopenNetworkLinks"}},
-    {"select master, unknown name", haNetSelectMaster, 0, 0, QStringLiteral("10.1.2.3"), kSet,
-     {"SelectMasterByName(\"10.1.2.3\")", "SetMaster(2,\"10.1.2.3\")", "SaveNetworkSettings",
-      "ReopenNetworkLinks"}},
+    {"select master, unknown name",
+     haNetSelectMaster,
+     0,
+     0,
+     QStringLiteral("10.1.2.3"),
+     kSet,
+     {"SelectMasterByName(\"10.1.2.3\")", "SetMaster(2,\"10.1.2.3\")", "SaveNetworkSettings", "ReopenNetworkLinks"}},
     {"select master, cleared", haNetSelectMaster, 0, 0, QStringLiteral("10.1.2.3"), kClear, {}},
     // "VelNet:Play Group"
     {"play group, set", haNetPlayGroup, 12, 0, {}, kSet, {"PlayCartGroup(12)"}},
@@ -172,9 +191,8 @@ TEST(HardwareActionsTable, NumbersOutsideTheCardsWriteTheirExitLineAndDoNothing)
         const QString written = DebugLogText().mid(before);
 
         EXPECT_TRUE(targets.Calls.isEmpty());
-        EXPECT_TRUE(written.contains(QStringLiteral("Start frmMain:IHardware3Callback_ProcessHardware Card=%1,Line=%2")
-                                         .arg(c.card)
-                                         .arg(c.line)))
+        EXPECT_TRUE(written.contains(
+            QStringLiteral("Start frmMain:IHardware3Callback_ProcessHardware Card=%1,Line=%2").arg(c.card).arg(c.line)))
             << written.toStdString();
         EXPECT_TRUE(written.contains(QLatin1String(c.exitLine))) << written.toStdString();
         EXPECT_FALSE(written.contains(QStringLiteral("Hardware Line is"))) << written.toStdString();

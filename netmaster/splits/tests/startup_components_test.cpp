@@ -91,12 +91,13 @@ TEST(RendererColours, SchemeChangeRaisesFactorsChanged)
 TEST(MonitorProgram, PlacesInOrderAndArguments)
 {
     const QStringList places = MonitorProgramCandidates(QStringLiteral("/pf"), QStringLiteral("/app/bin"));
-    EXPECT_EQ(places, (QStringList{
-                          "/pf/Quendra/Velmar v3.5/Tools/Monitor/VelmarMonitor3.exe",
-                          "/app/bin/../../Monitor/VelmarMonitor3.exe",
-                          "/app/bin/../../../Velmar v3.5/Tools/Monitor/VelmarMonitor3.exe",
-                          "/app/bin/../../../../../Velmar/v3.5/Trunk/Tools/Monitor/VelmarMonitor3.exe",
-                      }));
+    EXPECT_EQ(places,
+              (QStringList{
+                  "/pf/Quendra/Velmar v3.5/Tools/Monitor/VelmarMonitor3.exe",
+                  "/app/bin/../../Monitor/VelmarMonitor3.exe",
+                  "/app/bin/../../../Velmar v3.5/Tools/Monitor/VelmarMonitor3.exe",
+                  "/app/bin/../../../../../Velmar/v3.5/Trunk/Tools/Monitor/VelmarMonitor3.exe",
+              }));
     EXPECT_EQ(MonitorArguments(QStringLiteral("10.1.2.3")), (QStringList{"/Computer=10.1.2.3:6951"}));
 }
 
@@ -108,9 +109,10 @@ TEST(MonitorProgram, OnlyPlainHostAddressesAreUsed)
         bool Plain;
     };
     const Case cases[] = {
-        {"10.1.2.3", true},       {"::1", true},          {"split-north.example", true}, {"host7", true},
-        {"", false},              {"-x", false},          {"/Computer=evil", false},      {"a b", false},
-        {"host;rm -rf", false},   {"$(reboot)", false},   {"\"quoted\"", false},
+        {"10.1.2.3", true},        {"::1", true},         {"split-north.example", true},
+        {"host7", true},           {"", false},           {"-x", false},
+        {"/Computer=evil", false}, {"a b", false},        {"host;rm -rf", false},
+        {"$(reboot)", false},      {"\"quoted\"", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsPlainHostAddress(QString::fromLatin1(c.Address)), c.Plain) << c.Address;

@@ -9,8 +9,7 @@
 
 using namespace StartupRules;
 
-namespace
-{
+namespace {
 SerialDate At(const char* pszText)
 {
     return qdDateFunctions.TextToSerialDate(QString::fromLatin1(pszText));
@@ -114,6 +113,7 @@ TEST(StartupRules, ScreenCheckAcceptsExactly1000PixelsAndMore)
 TEST(StartupRules, FoldersOfTheProfile)
 {
     EXPECT_EQ(ProfileFolderFor(QStringLiteral("Studio A")),
-              QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Profiles/Studio A"));
+              QuendraPaths::CommonAppData() +
+                  QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Profiles/Studio A"));
     EXPECT_EQ(CommLogFolderFor(QStringLiteral("/data/4")), QStringLiteral("/data/4/Velmar Network Master"));
 }

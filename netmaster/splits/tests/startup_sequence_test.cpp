@@ -14,8 +14,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class StartupSequence : public ::testing::Test
 {
 protected:
@@ -106,7 +105,8 @@ TEST_F(StartupSequence, ProfileNamesThatWouldLeaveTheProfilesFolderAreRefused)
         ASSERT_EQ(TestPrompter().ShownItems().size(), 1) << pszName;
         EXPECT_TRUE(TestPrompter().ShownItems()[0].text.contains(QString::fromLatin1(pszName))) << pszName;
     }
-    EXPECT_FALSE(QDir(QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Other")).exists());
+    EXPECT_FALSE(
+        QDir(QuendraPaths::CommonAppData() + QStringLiteral("/Quendra/Velmar Network v3/Tools/Master/Other")).exists());
 
     // The chooser's answer is checked the same way, and not stored.
     TestPrompter().Reset();

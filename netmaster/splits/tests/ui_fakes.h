@@ -37,7 +37,7 @@ struct ComponentLog
 class FakeProfileLibrary : public IProfileLibrary
 {
 public:
-    FakeProfileLibrary(ComponentLog& rLog, QString strAnswer) : m_rLog(rLog), m_strAnswer(std::move(strAnswer)) {}
+    FakeProfileLibrary(ComponentLog& rLog, QString strAnswer) : m_rLog(rLog), m_strAnswer(std::move(strAnswer)) { }
     void SetSuggestion(const QString& strProfile) override { m_rLog.Calls << "Suggest " + strProfile; }
     QString ChooseProfile(const QString& strKey, QWidget*) override
     {
@@ -54,9 +54,9 @@ private:
 class FakePlayout : public IPlayoutGeneral, public IPlayoutAudio
 {
 public:
-    FakePlayout(ComponentLog& rLog, bool bOpens) : m_rLog(rLog), m_bOpens(bOpens) {}
-    void SetDebugMode(int) override {}
-    void SetEnterpriseMode(bool) override {}
+    FakePlayout(ComponentLog& rLog, bool bOpens) : m_rLog(rLog), m_bOpens(bOpens) { }
+    void SetDebugMode(int) override { }
+    void SetEnterpriseMode(bool) override { }
     bool OpenProfile(const QString& strProfile, bool bCreate, bool bFullOpen) override
     {
         m_rLog.Calls << QStringLiteral("Open %1 %2 %3").arg(strProfile).arg(bCreate).arg(bFullOpen);
@@ -150,7 +150,7 @@ public:
 class FakeNetworkWindow : public INetworkWindow
 {
 public:
-    explicit FakeNetworkWindow(ComponentLog& rLog) : m_rLog(rLog) {}
+    explicit FakeNetworkWindow(ComponentLog& rLog) : m_rLog(rLog) { }
     bool HasMaster() const override { return Master; }
     bool LoadSettings() override
     {
@@ -182,7 +182,7 @@ private:
 class FakeHardwareManager : public IHardwareManager
 {
 public:
-    explicit FakeHardwareManager(ComponentLog& rLog) : m_rLog(rLog) {}
+    explicit FakeHardwareManager(ComponentLog& rLog) : m_rLog(rLog) { }
     void Load() override { m_rLog.Calls << "Hardware Load"; }
     void Unload() override { m_rLog.Calls << "Hardware Unload"; }
 

@@ -23,8 +23,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class MainWindow : public ::testing::Test
 {
 protected:
@@ -49,11 +48,11 @@ protected:
         };
         services.MakeHardwareManager = [this]() { return std::make_unique<FakeHardwareManager>(log); };
         services.MakeKeepAwake = [this]() {
-            return std::make_unique<KeepAwake>(std::vector<KeepAwake::Inhibitor>{
-                {QStringLiteral("test"), [this]() {
-                     ++lInhibitorsTaken;
-                     return KeepAwake::Taken{true, {}, QString()};
-                 }}});
+            return std::make_unique<KeepAwake>(
+                std::vector<KeepAwake::Inhibitor>{{QStringLiteral("test"), [this]() {
+                                                       ++lInhibitorsTaken;
+                                                       return KeepAwake::Taken{true, {}, QString()};
+                                                   }}});
         };
         services.Desktop = desktop;
         services.ShowDiagnostics = [this](QWidget*) { ++lDiagnosticsShown; };
@@ -248,7 +247,8 @@ TEST_F(MainWindow, FileExitAnsweredYesShutsDownInOrderWithOneQuestion)
     EXPECT_EQ(log.Calls, (QStringList{"Hardware Unload", "Network Unload", "Close"}));
     // The placement was saved.
     EXPECT_FALSE(qdSettingsFunctions
-                     .ReadRegistryString(hkCurrentUser, StartupRules::ProductKey + QStringLiteral("\\WindowPlacement\\frmMain"),
+                     .ReadRegistryString(hkCurrentUser,
+                                         StartupRules::ProductKey + QStringLiteral("\\WindowPlacement\\frmMain"),
                                          QStringLiteral("Width"), QString())
                      .isEmpty());
 }

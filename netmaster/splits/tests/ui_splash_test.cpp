@@ -10,8 +10,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 void Touch(const QString& strPath)
 {
     QDir().mkpath(QFileInfo(strPath).path());

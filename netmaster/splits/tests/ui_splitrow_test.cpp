@@ -11,8 +11,7 @@
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 struct SplitRowFixture : ::testing::Test
 {
     Renderer renderer;
@@ -67,9 +66,9 @@ TEST_F(SplitRowFixture, LampColoursByPlayStatus)
         QColor Expected;
     };
     const Case cases[] = {
-        {spsCued, QColor(255, 255, 0)},    {spsPlaying, QColor(0, 0, 255)},
-        {spsNearEnd, QColor(0, 255, 0)},   {spsReachedExtro, QColor(255, 0, 255)},
-        {spsFailed, QColor(255, 0, 0)},    {spsCompleted, renderer.IdleLampColour()},
+        {spsCued, QColor(255, 255, 0)},       {spsPlaying, QColor(0, 0, 255)},
+        {spsNearEnd, QColor(0, 255, 0)},      {spsReachedExtro, QColor(255, 0, 255)},
+        {spsFailed, QColor(255, 0, 0)},       {spsCompleted, renderer.IdleLampColour()},
         {spsIdle, renderer.IdleLampColour()},
     };
     for (const Case& c : cases) {
