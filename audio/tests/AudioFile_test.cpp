@@ -1,10 +1,10 @@
 // The file reader and writer: what is written reads back, in the file's own
 // format or converted; templates choose the WAVE coding; failures answer
 // false with a description.
-#include "AudioFileComponent.h"
+#include "audio/components/AudioFileComponent.h"
 #include "AudioTestSupport.h"
-#include "FormatSettingsComponent.h"
-#include "MultimediaAPI.h"
+#include "audio/components/FormatSettingsComponent.h"
+#include "audio/components/MultimediaAPI.h"
 
 #include <gtest/gtest.h>
 #include <limits>
