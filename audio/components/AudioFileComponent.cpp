@@ -74,6 +74,15 @@ bool AudioFileComponent::OpenFile(const QString& strFileName, int32_t, int32_t)
     SNDFILE* file = sf_open(path.constData(), SFM_READ, &info);
     if (!file)
         return Fail(QStringLiteral("The file \"%1\" could not be opened: %2").arg(strFileName, LibraryError(nullptr)));
+    if (info.samplerate < kMinConverterRate || info.samplerate > kMaxConverterRate || info.channels < 1) {
+        // A rate nobody can play or convert (a damaged or hostile header) is
+        // a format error, before it sizes any work.
+        sf_close(file);
+        return Fail(QStringLiteral("The file \"%1\" has an unsupported format: %2 Hz, %3 channels")
+                        .arg(strFileName)
+                        .arg(info.samplerate)
+                        .arg(info.channels));
+    }
     m_pFile = file;
     m_bWriting = false;
     m_lFileRate = info.samplerate;
@@ -293,9 +302,14 @@ std::vector<int16_t> AudioFileComponent::ReadFrames(int32_t lFrames, bool* pbOk)
         const size_t wanted = size_t(lFrames) * outChannels;
         std::vector<int16_t> input(4096 * fileChannels);
         std::vector<int16_t> converted;
+        const double ratio = double(m_lFormatRate) / double(std::max(m_lFileRate, 1));
         while (m_pending.size() < wanted && !m_bEnded) {
-            const sf_count_t got = sf_readf_short(Handle(m_pFile), input.data(), 4096);
-            if (got < 0 || (sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR && !StreamEnded(got, 4096))) {
+            // No more input than the frames still wanted need (plus the
+            // resampler's delay), so one call's work follows its request.
+            const double need = double((wanted - m_pending.size()) / outChannels) / ratio;
+            const sf_count_t step = sf_count_t(std::clamp(need + 64.0, 1.0, 4096.0));
+            const sf_count_t got = sf_readf_short(Handle(m_pFile), input.data(), step);
+            if (got < 0 || (sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR && !StreamEnded(got, step))) {
                 Fail(QStringLiteral("The file could not be read: ") + LibraryError(Handle(m_pFile)));
                 return out;
             }

@@ -41,7 +41,8 @@ int32_t SampleConverterComponent::Prepare(int32_t)
 {
     Release();
     m_strLastError.clear();
-    if (m_lInRate <= 0 || m_lOutRate <= 0 || m_lInChannels < 1 || m_lInChannels > 2 || m_lOutChannels < 1 ||
+    if (m_lInRate < kMinConverterRate || m_lInRate > kMaxConverterRate || m_lOutRate < kMinConverterRate ||
+        m_lOutRate > kMaxConverterRate || m_lInChannels < 1 || m_lInChannels > 2 || m_lOutChannels < 1 ||
         m_lOutChannels > 2) {
         m_strLastError = QStringLiteral("Unsupported conversion: %1 Hz %2 ch to %3 Hz %4 ch (16-bit)")
                              .arg(m_lInRate)
@@ -88,13 +89,15 @@ bool SampleConverterComponent::Resample(const int16_t* pSamples, size_t lFrames,
 {
     auto* s = static_cast<soxr_t>(m_pResampler);
     const size_t channels = size_t(m_lOutChannels);
-    const double ratio = double(m_lOutRate) / double(m_lInRate);
+    // Each pass gives at most kRoom frames, so the output grows by what was
+    // made (amortised, linear in the output) and never by a guess of the
+    // whole; the loop ends when the input is used up and a pass brings less
+    // than it could.
+    constexpr size_t kRoom = 16384;
     size_t done = 0;
     aryOut.clear();
-    // Each pass takes what input it can and gives what output it has; the
-    // loop ends when the input is used up and a pass brings nothing more.
     for (;;) {
-        const size_t room = size_t(double(lFrames - done) * ratio) + 1024;
+        const size_t room = kRoom;
         const size_t base = aryOut.size();
         aryOut.resize(base + room * channels);
         size_t inUsed = 0;

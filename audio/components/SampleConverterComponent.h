@@ -12,6 +12,10 @@
 #include <memory>
 #include <vector>
 
+// The rates the converter serves (Hz); files and formats outside them are refused.
+inline constexpr int32_t kMinConverterRate = 1000;
+inline constexpr int32_t kMaxConverterRate = 768000;
+
 class SampleConverterComponent
 {
 public:
