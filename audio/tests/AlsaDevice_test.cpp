@@ -1,9 +1,9 @@
 // The sound-system device, checked on its "null" device (present wherever
 // the sound system is, card or not): opening, writing and reading, readiness
 // through its descriptors on the event loop, and positive error codes.
-#include "AlsaAudioDevice.h"
-#include "AudioDeviceWatcher.h"
-#include "MultimediaError.h"
+#include "audio/device/AlsaAudioDevice.h"
+#include "audio/device/AudioDeviceWatcher.h"
+#include "audio/base/MultimediaError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

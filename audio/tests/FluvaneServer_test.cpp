@@ -1,11 +1,11 @@
 // The library's server face: class records in the registry store, class
 // factories by identifier, the unload test, and the shared library's exports.
-#include "FluvaneClasses.h"
-#include "FluvaneObjectCount.h"
-#include "FluvaneServer.h"
-#include "LibrarySymbols.h"
-#include "cFluvSettings.h"
-#include "cqdSettingsFunctions.h"
+#include "audio/module/FluvaneClasses.h"
+#include "audio/base/FluvaneObjectCount.h"
+#include "audio/module/FluvaneServer.h"
+#include "common/testsupport/LibrarySymbols.h"
+#include "audio/module/cFluvSettings.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 
 #include <QFileInfo>
 #include <dlfcn.h>

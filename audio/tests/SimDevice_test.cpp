@@ -1,12 +1,12 @@
 // The devices without a sound card: the simulated device keeps real time and
 // wakes the event loop through its timer descriptor; the manual-clock device
 // moves only when the test says, and wakes the loop the same way.
-#include "AudioDeviceWatcher.h"
-#include "AudioFileComponent.h"
+#include "audio/device/AudioDeviceWatcher.h"
+#include "audio/components/AudioFileComponent.h"
 #include "AudioTestSupport.h"
-#include "ManualAudioDevice.h"
-#include "MultimediaError.h"
-#include "SimAudioDevice.h"
+#include "audio/device/ManualAudioDevice.h"
+#include "audio/base/MultimediaError.h"
+#include "audio/device/SimAudioDevice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
