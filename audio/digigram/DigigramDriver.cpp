@@ -2,10 +2,10 @@
 
 #include "audio/digigram/DigigramWindows.h"
 
-#include "Fluvane3_FN.h"
-#include "FluvaneModule.h"
-#include "Prompter.h"
-#include "cqdSettingsFunctions.h"
+#include "audio/base/Fluvane3_FN.h"
+#include "audio/base/FluvaneModule.h"
+#include "common/helpers/Prompter.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 
 #include <QFile>
 #include <dlfcn.h>

@@ -3,9 +3,9 @@
 #include "audio/digigram/DigigramDriver.h"
 #include "audio/digigram/DigigramPipePool.h"
 
-#include "Fluvane3_FN.h"
-#include "FluvaneModule.h"
-#include "Prompter.h"
+#include "audio/base/Fluvane3_FN.h"
+#include "audio/base/FluvaneModule.h"
+#include "common/helpers/Prompter.h"
 
 bool LoadDigigramDriver(const bool& bSilent)
 {

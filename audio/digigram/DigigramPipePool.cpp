@@ -2,9 +2,9 @@
 
 #include "audio/digigram/DigigramDriver.h"
 
-#include "Fluvane3_FN.h"
-#include "FluvaneModule.h"
-#include "Prompter.h"
+#include "audio/base/Fluvane3_FN.h"
+#include "audio/base/FluvaneModule.h"
+#include "common/helpers/Prompter.h"
 
 #include <QString>
 #include <unistd.h>

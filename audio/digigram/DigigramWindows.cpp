@@ -1,6 +1,6 @@
 #include "audio/digigram/DigigramWindows.h"
 
-#include "cFluvMailbox.h"
+#include "audio/engines/cFluvMailbox.h"
 
 #include <map>
 #include <mutex>

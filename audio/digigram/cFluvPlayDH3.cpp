@@ -5,14 +5,14 @@
 #include "audio/digigram/DigigramWindows.h"
 #include "audio/digigram/PlayableWave.h"
 
-#include "Fluvane3_FN.h"
-#include "FluvaneModule.h"
-#include "IFluvPlayCallback.h"
-#include "Prompter.h"
-#include "ProblemReport.h"
-#include "cqdFileFunctions.h"
-#include "frmFluvPlay.h"
-#include "qdAudio.h"
+#include "audio/base/Fluvane3_FN.h"
+#include "audio/base/FluvaneModule.h"
+#include "audio/engines/IFluvPlayCallback.h"
+#include "common/helpers/Prompter.h"
+#include "common/ProblemReport.h"
+#include "common/helpers/cqdFileFunctions.h"
+#include "audio/engines/frmFluvPlay.h"
+#include "audio/components/qdAudio.h"
 
 #include <QFile>
 #include <cmath>

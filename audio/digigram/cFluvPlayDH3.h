@@ -10,8 +10,8 @@
 // Log tag "DHPlay" with the PlayerReference.
 #pragma once
 
-#include "_cFluvPlay3.h"
-#include "iFluvPlayFrmCallback.h"
+#include "audio/engines/_cFluvPlay3.h"
+#include "audio/engines/iFluvPlayFrmCallback.h"
 
 #include <QString>
 #include <cstdint>
