@@ -803,8 +803,17 @@ bool uFluvPlayer3::CueAudio()
         return true;
     }
     const int32_t fileCount = m_lFileCount;
-    if (m_bIsPlaying)
+    if (m_bIsPlaying) {
+        // The clock is brought up to where the sound stops: pausing resets
+        // the engine's count, and a clock the timer last set at 0 would make
+        // the cue skip its seek and leave the reader where it was.
+        UpdateAudioTimes(false);
+        if (fileCount != m_lFileCount) {
+            Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+            return false;
+        }
         PausePlaybackStream(false);
+    }
     if (fileCount != m_lFileCount) {
         Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
         return false;
