@@ -66,15 +66,15 @@ int main(int argc, char** argv)
     QObject::connect(&player, &uFluvPlayer3::PlayerErrorEvent, [](int32_t code, const QString& text) {
         Print(QStringLiteral("PlayerError %1 %2").arg(code).arg(text));
     });
-    QObject::connect(&player, &uFluvPlayer3::LevelChangedEvent, [](int16_t l, int16_t r) {
-        Print(QStringLiteral("LevelChanged %1 %2").arg(l).arg(r));
-    });
+    QObject::connect(&player, &uFluvPlayer3::LevelChangedEvent,
+                     [](int16_t l, int16_t r) { Print(QStringLiteral("LevelChanged %1 %2").arg(l).arg(r)); });
     int lastSecond = -1;
     QObject::connect(&player, &uFluvPlayer3::PositionChangedEvent, [&] {
         const int second = int(player.SecondsPlayed());
         if (second != lastSecond) {
             lastSecond = second;
-            Print(QStringLiteral("Position %1 s of %2 s").arg(double(player.SecondsPlayed()), 0, 'f', 2)
+            Print(QStringLiteral("Position %1 s of %2 s")
+                      .arg(double(player.SecondsPlayed()), 0, 'f', 2)
                       .arg(double(player.TotalLength()), 0, 'f', 2));
         }
     });
