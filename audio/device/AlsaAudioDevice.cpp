@@ -53,24 +53,37 @@ AlsaAudioDevice::~AlsaAudioDevice()
 QStringList AlsaAudioDevice::DeviceNames(enAudioDirection direction)
 {
     QuietSoundSystem();
-    QStringList names{QStringLiteral("default")};
+    QStringList names;
     void** hints = nullptr;
     if (snd_device_name_hint(-1, "pcm", &hints) != 0)
-        return names;
+        return FilterDeviceNames(names);
     const char* wanted = direction == enAudioDirection::Playback ? "Output" : "Input";
     for (void** hint = hints; *hint; ++hint) {
         char* name = snd_device_name_get_hint(*hint, "NAME");
         char* io = snd_device_name_get_hint(*hint, "IOID");
         if (name && (!io || std::strcmp(io, wanted) == 0)) {
-            const QString text = QString::fromLocal8Bit(name);
-            if (!names.contains(text))
-                names << text;
+            names << QString::fromLocal8Bit(name);
         }
         free(name);
         free(io);
     }
     snd_device_name_free_hint(hints);
-    return names;
+    return FilterDeviceNames(names);
+}
+
+QStringList AlsaAudioDevice::FilterDeviceNames(const QStringList& raw)
+{
+    QStringList rest;
+    for (const QString& name : raw) {
+        const QString trimmed = name.trimmed();
+        if (trimmed.isEmpty() || trimmed == QLatin1String("default") || trimmed == QLatin1String("null") ||
+            rest.contains(trimmed))
+            continue;
+        rest << trimmed;
+    }
+    rest.sort(Qt::CaseSensitive);
+    rest.prepend(QStringLiteral("default"));
+    return rest;
 }
 
 int32_t AlsaAudioDevice::Failure(int lAlsaError, const char* szWhat)
@@ -163,6 +176,7 @@ int32_t AlsaAudioDevice::Open(const AudioDeviceFormat& format, int32_t lPeriodFr
         return Failure(err, step);
     }
     m_pPcm = pcm;
+    ResetXrunCounts();
     m_format = format;
     m_lPeriodFrames = int32_t(period);
     m_lBufferFrames = int32_t(buffer);
@@ -186,6 +200,12 @@ bool AlsaAudioDevice::Recover(int lAlsaError)
 {
     if (lAlsaError != -EPIPE && lAlsaError != -ESTRPIPE)
         return false;
+    if (lAlsaError == -EPIPE) {
+        if (m_direction == enAudioDirection::Playback)
+            NoteUnderrun();
+        else
+            NoteOverrun();
+    }
     return snd_pcm_recover(Pcm(m_pPcm), lAlsaError, 1) >= 0;
 }
 
@@ -196,6 +216,7 @@ int32_t AlsaAudioDevice::Write(const int16_t* pSamples, int32_t lFrames, int32_t
     if (!m_pPcm || m_direction != enAudioDirection::Playback || lFrames < 0 || (!pSamples && lFrames > 0))
         return -1;
     snd_pcm_t* pcm = Pcm(m_pPcm);
+    pSamples = GainApplied(pSamples, lFrames, m_format.Channels);
     int32_t total = 0;
     while (total < lFrames) {
         const snd_pcm_sframes_t n = snd_pcm_writei(pcm, pSamples + size_t(total) * size_t(m_format.Channels),

@@ -2,9 +2,10 @@
 // and the other PCM names. Opened non-blocking, interleaved signed 16-bit at
 // the exact rate asked for; started by hand (never by filling); the device
 // buffer sized to the engine's ring, readiness when a whole period is free
-// (playback) or filled (capture). An underrun or overrun is recovered from
-// inside the call that meets it; the device then starts again with the next
-// frames written.
+// (playback) or filled (capture). An underrun or overrun is counted and
+// recovered from inside the call that meets it; the device then starts again
+// with the next frames written. The engine asks for a short buffer (tens of
+// milliseconds) and keeps its ring itself.
 #pragma once
 
 #include "audio/device/AudioDevice.h"
@@ -16,8 +17,12 @@ public:
     AlsaAudioDevice(const QString& strName, enAudioDirection direction);
     ~AlsaAudioDevice() override;
 
-    // The PCM names the sound system offers for the direction, "default" first.
+    // The PCM names the sound system offers for the direction: "default"
+    // first, then the others sorted, without "null" and without repeats, so
+    // the n-th device keeps its number while the set of devices stays.
     static QStringList DeviceNames(enAudioDirection direction);
+    // The filtering and order of DeviceNames over raw names.
+    static QStringList FilterDeviceNames(const QStringList& raw);
 
     enAudioDirection Direction() const override { return m_direction; }
     QString Name() const override { return m_strName; }

@@ -77,4 +77,31 @@ public:
 
     // Text of the last failure, for the log.
     virtual QString LastErrorText() const = 0;
+
+    // Gain (0..1) applied to playback samples as they are written: a change
+    // is heard once the frames the device already holds have played, so the
+    // engine keeps the device's own buffer short.
+    void SetGain(float fGain);
+    float Gain() const { return m_fGain; }
+
+    // Underruns (playback ran dry while running) and overruns (capture lost
+    // frames nobody read) met since Open. The device recovers from each and
+    // goes on; frames written and not yet heard stay counted by Delay, so
+    // written - Delay is what was heard.
+    int64_t UnderrunCount() const { return m_lUnderruns; }
+    int64_t OverrunCount() const { return m_lOverruns; }
+
+protected:
+    // The samples to hand to the device: pSamples itself at full gain, else a
+    // scaled copy valid until the next call.
+    const int16_t* GainApplied(const int16_t* pSamples, int32_t lFrames, int32_t lChannels);
+    void NoteUnderrun() { ++m_lUnderruns; }
+    void NoteOverrun() { ++m_lOverruns; }
+    void ResetXrunCounts() { m_lUnderruns = m_lOverruns = 0; }
+
+private:
+    float m_fGain = 1.0f;
+    int64_t m_lUnderruns = 0;
+    int64_t m_lOverruns = 0;
+    std::vector<int16_t> m_gainScratch;
 };

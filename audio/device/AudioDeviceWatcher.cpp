@@ -2,8 +2,6 @@
 
 #include "audio/device/AudioDevice.h"
 
-AudioDevice::~AudioDevice() = default;
-
 AudioDeviceWatcher::AudioDeviceWatcher(AudioDevice* pDevice, std::function<void()> fnReady,
                                        std::function<void(int32_t)> fnError, QObject* pParent)
     : QObject(pParent), m_pDevice(pDevice), m_fnReady(std::move(fnReady)), m_fnError(std::move(fnError))

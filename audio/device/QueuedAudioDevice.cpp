@@ -33,6 +33,8 @@ int32_t QueuedAudioDevice::Open(const AudioDeviceFormat& format, int32_t lPeriod
     m_lWakeFrames = lPeriodFrames;
     m_queue.clear();
     m_bRunning = false;
+    m_bDry = false;
+    ResetXrunCounts();
     m_lCapturePosition = 0;
     if (m_bCaptureFromFile) {
         m_captureSource.clear();
@@ -80,7 +82,10 @@ int32_t QueuedAudioDevice::Write(const int16_t* pSamples, int32_t lFrames, int32
     const size_t channels = size_t(m_format.Channels);
     const int32_t room = m_lBufferFrames - int32_t(m_queue.size() / channels);
     const int32_t take = std::min(lFrames, std::max(room, 0));
+    pSamples = GainApplied(pSamples, take, m_format.Channels);
     m_queue.insert(m_queue.end(), pSamples, pSamples + size_t(take) * channels);
+    if (take > 0)
+        m_bDry = false;
     if (plWritten)
         *plWritten = take;
     return 0;
@@ -219,6 +224,9 @@ void QueuedAudioDevice::Advance(int64_t lFrames)
         m_played.insert(m_played.end(), m_queue.begin(), m_queue.begin() + ptrdiff_t(size_t(play) * channels));
         m_queue.erase(m_queue.begin(), m_queue.begin() + ptrdiff_t(size_t(play) * channels));
         m_lUnderrun += lFrames - play;
+        if (play < lFrames && !m_bDry)
+            NoteUnderrun();
+        m_bDry = play < lFrames;
     } else {
         std::vector<int16_t> captured;
         NextCaptureFrames(size_t(lFrames), captured);
@@ -227,6 +235,7 @@ void QueuedAudioDevice::Advance(int64_t lFrames)
         if (m_queue.size() > limit) {
             const size_t excess = m_queue.size() - limit;
             m_lOverrun += int64_t(excess / channels);
+            NoteOverrun();
             m_queue.erase(m_queue.begin(), m_queue.begin() + ptrdiff_t(excess));
         }
     }

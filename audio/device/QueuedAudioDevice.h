@@ -84,6 +84,7 @@ private:
     size_t m_lCapturePosition = 0;
     QString m_strCaptureFile;
     bool m_bCaptureFromFile = false;
+    bool m_bDry = false; // the last move ran out of queued frames (one underrun until written again)
     int64_t m_lUnderrun = 0;
     int64_t m_lOverrun = 0;
     int32_t m_lFailNext = 0;

@@ -4,12 +4,27 @@
 #include "audio/base/FluvaneObjectCount.h"
 #include "audio/module/FluvaneServer.h"
 #include "audio/module/cFluvSettings.h"
+#include "audio/controls/uFluvPlayer3.h"
+#include "audio/engines/cFluvPlay3.h"
 #include "common/helpers/cqdSettingsFunctions.h"
 
 namespace {
 void* CreateSettings()
 {
     return new cFluvSettings();
+}
+
+void* CreatePlayEngine()
+{
+    return new cFluvPlay3();
+}
+
+void* CreatePlayer()
+{
+    uFluvPlayer3* player = new uFluvPlayer3();
+    // A player made by a host starts as one placed for the first time.
+    player->InitProperties();
+    return player;
 }
 
 const QString kClassesKey = QStringLiteral("SOFTWARE\\Classes");
@@ -73,13 +88,15 @@ FluvaneGuid FluvaneClassFactoryId()
 
 const std::vector<FluvaneClassInfo>& FluvaneClasses()
 {
-    // The play engine, the record engine and the two controls are declared
-    // here with their identifiers; they become creatable when the library
-    // holds them.
+    // Every class with its identifiers; those without a creator are declared
+    // only (hosts get frClassNotAvailable for them).
     static const std::vector<FluvaneClassInfo> classes = {
         {"cFluvSettings", "{3C65627E-F4CD-4604-AD3E-81F8119D3F22}", "{725DD18B-76D8-4608-B8DC-FF3B89743304}",
          &CreateSettings},
-        {"cFluvPlay3", "{A5DF9559-AFAB-46D8-A43C-498921092962}", "{882F6CCE-C6A6-45EB-A283-C6CCBF2FF0F9}", nullptr},
+        {"cFluvPlay3", "{A5DF9559-AFAB-46D8-A43C-498921092962}", "{882F6CCE-C6A6-45EB-A283-C6CCBF2FF0F9}",
+         &CreatePlayEngine},
+        {"uFluvPlayer3", "{F6849331-6DDD-4D09-9458-5858A31F6435}", "{7C4F723D-11BF-4C71-8E88-DDF0E0DDE3FA}",
+         &CreatePlayer},
         {"cFluvRecord3", "{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}", "{3F6A722C-3E5D-45EF-8531-F7993A3FC869}", nullptr},
     };
     return classes;
