@@ -4,6 +4,7 @@
 #include "audio/digigram/sim/SimDigigramBoard.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -318,8 +319,8 @@ SIM_EXPORT int32_t TOOLStreamGetPosition(uint32_t uPipe, int32_t, int32_t lMask,
         *plRemaining = int32_t(total) - *plPlayed;
     } else {
         const double rate = double(s.Wave.SamplesPerSec);
-        const int32_t totalMs = int32_t(std::llround(total * 1000.0 / rate));
-        *plPlayed = std::min(totalMs, int32_t(std::floor(played * 1000.0 / rate)));
+        const auto totalMs = int32_t(std::min<double>(std::llround(total * 1000.0 / rate), INT32_MAX));
+        *plPlayed = int32_t(std::min<double>(totalMs, std::floor(played * 1000.0 / rate)));
         *plRemaining = totalMs - *plPlayed;
     }
     return 1;
