@@ -13,7 +13,8 @@
 #define SIM_EXPORT extern "C" __attribute__((visibility("default")))
 
 namespace {
-std::recursive_mutex g_mutex;
+// The board's lock; its end-of-file timers take it too.
+std::recursive_mutex& g_mutex = SimDigigramBoard::Instance().Mutex;
 
 // Error codes of the simulated driver.
 enum : int16_t
@@ -519,6 +520,19 @@ SIM_EXPORT int32_t SimDigigramOpenPipes()
 {
     const std::lock_guard<std::recursive_mutex> lock(g_mutex);
     return int32_t(SimDigigramBoard::Instance().Pipes.size());
+}
+
+SIM_EXPORT float SimDigigramPipeSetting(uint32_t uPipe, int32_t lWhich)
+{
+    const std::lock_guard<std::recursive_mutex> lock(g_mutex);
+    const SimDigigramBoard::Pipe* pipe = SimDigigramBoard::Instance().FindPipe(uPipe);
+    if (!pipe)
+        return 1.0f;
+    switch (lWhich) {
+    case 0: return pipe->Analog;
+    case 1: return pipe->Digital;
+    default: return float(pipe->ClockHz);
+    }
 }
 
 SIM_EXPORT float SimDigigramStreamLevel(uint32_t uPipe, int32_t lMask)

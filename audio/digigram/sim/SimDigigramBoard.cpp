@@ -176,6 +176,7 @@ void SimDigigramBoard::Schedule(uint32_t uPipe, int iSlot)
 
 void SimDigigramBoard::CheckEnd(uint32_t uPipe, int iSlot)
 {
+    const std::lock_guard<std::recursive_mutex> lock(Mutex);
     Pipe* pipe = FindPipe(uPipe);
     if (!pipe)
         return;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,9 @@ public:
     };
 
     static SimDigigramBoard& Instance();
+
+    // Held by every call into the backend and by the end-of-file timers.
+    std::recursive_mutex Mutex;
 
     void Reset();
     void Attach(const DigigramHostServices* pServices);

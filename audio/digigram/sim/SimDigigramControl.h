@@ -24,6 +24,9 @@ typedef void (*SimDigigramAddRegistrationFn)(const char* szName, int32_t lOwnerP
 typedef int32_t (*SimDigigramRegistrationCountFn)(const char* szName);
 // Pipes allocated and not released.
 typedef int32_t (*SimDigigramOpenPipesFn)();
+// A pipe's output level (lWhich 0 analog, 1 digital, dB) and its clock (Hz,
+// lWhich 2); 1 for an unknown pipe.
+typedef float (*SimDigigramPipeSettingFn)(uint32_t uPipe, int32_t lWhich);
 // The left-to-left level (dB) last set on a stream; 1 when never set.
 typedef float (*SimDigigramStreamLevelFn)(uint32_t uPipe, int32_t lMask);
 // The text of the last error display (empty when none), copied into szText.

@@ -82,6 +82,21 @@ TEST_F(DigigramPoolTest, EachOutputHasItsOwnPipeWithTheBoardsFeatures)
     EXPECT_EQ(0, OpenPipes());
 }
 
+TEST_F(DigigramPoolTest, APipeTakesItsLevelsAndClockFromTheEngineSettings)
+{
+    EngineSettings().DigigramAnalogPipeLevel = -20.5f;
+    EngineSettings().DigigramDigitalPipeLevel = 6.0f;
+    EngineSettings().SampleRate = 48000;
+    int16_t stream = 0;
+    const uint32_t pipe = AllocateDigigramPipe(2, stream);
+    ASSERT_NE(0u, pipe);
+    EXPECT_EQ(-20.5f, PipeSetting(pipe, 0));
+    EXPECT_EQ(6.0f, PipeSetting(pipe, 1));
+    EXPECT_EQ(48000.0f, PipeSetting(pipe, 2));
+    ReleaseDigigramPipe(2, stream);
+    ReadEngineSettings();
+}
+
 TEST_F(DigigramPoolTest, ReleasingOutsideTheSlotsOrAnEmptyPoolTakesOnlyTheUse)
 {
     ReleaseDigigramPipe(1, 1); // empty pool: nothing happens

@@ -49,7 +49,8 @@ protected:
         RegistrationCount = Bind<SimDigigramRegistrationCountFn>("SimDigigramRegistrationCount");
         OpenPipes = Bind<SimDigigramOpenPipesFn>("SimDigigramOpenPipes");
         StreamLevel = Bind<SimDigigramStreamLevelFn>("SimDigigramStreamLevel");
-        ASSERT_TRUE(Reset && SetOutputs && SetFeatures && SetClockReadBack && FailCall && CallCount &&
+        PipeSetting = Bind<SimDigigramPipeSettingFn>("SimDigigramPipeSetting");
+        ASSERT_TRUE(PipeSetting && Reset && SetOutputs && SetFeatures && SetClockReadBack && FailCall && CallCount &&
                     AddRegistration && RegistrationCount && OpenPipes && StreamLevel);
         Reset();
         ReadEngineSettings();
@@ -80,6 +81,7 @@ protected:
     SimDigigramRegistrationCountFn RegistrationCount = nullptr;
     SimDigigramOpenPipesFn OpenPipes = nullptr;
     SimDigigramStreamLevelFn StreamLevel = nullptr;
+    SimDigigramPipeSettingFn PipeSetting = nullptr;
 };
 
 // An owner that writes down every call, in order.
