@@ -203,8 +203,9 @@ TEST_F(PlayerTest, SeeksStayWithinTheFileAndThePlayRange)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.seek(), c.result) << c.what;
-        if (c.position >= 0)
+        if (c.position >= 0) {
             EXPECT_NEAR(player->SecondsPlayed(), c.position, 1e-4) << c.what;
+        }
     }
     player->SetAudioStart(1.0f);
     EXPECT_NEAR(player->SecondsPlayed(), 1.0f, 1e-4) << "a start after the position seeks to it";
