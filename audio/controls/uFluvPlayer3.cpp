@@ -673,7 +673,7 @@ int32_t uFluvPlayer3::OpenAudio(const QString& fName)
     if (m_pEngine && !DirectFilePlay()) {
         int32_t tag = -1;
         m_preloadBuffer.clear();
-        if (!ReadBuffer(m_preloadBuffer, tag) || m_preloadBuffer.empty()) {
+        if (!ReadBuffer(m_preloadBuffer, tag)) {
             CloseAudio();
             if (m_bReportErrors)
                 Box(QStringLiteral("No buffers could be read from the file"), false);

@@ -245,7 +245,11 @@ void uFluvPlayer3::FillPlaybackBuffers()
         } else {
             std::vector<int16_t> buffer;
             int32_t tag = -1;
-            const bool read = ReadBuffer(buffer, tag);
+            bool read = ReadBuffer(buffer, tag);
+            // A stretcher gives nothing for its first input or two: read on
+            // rather than leave the engine without a buffer to report back.
+            while (read && buffer.empty() && !m_bFileFinished && fileCount == m_lFileCount)
+                read = ReadBuffer(buffer, tag);
             if (fileCount != m_lFileCount) {
                 Log(QStringLiteral("Exit: File Changed"), 10, kOutdent);
                 return;

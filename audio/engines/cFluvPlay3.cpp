@@ -274,6 +274,7 @@ int32_t cFluvPlay3::InitialiseFluvane()
             RaiseError(lCode, QStringLiteral("WaveOut Device failed"));
         });
     m_pWatcher->Attach();
+    m_lWakeFrames = m_pDevice->PeriodFrames();
     SetPlayVolume(m_sPlayVolume);
 
     m_ring.assign(size_t(m_iNumberWaveBuffers), RingBuffer{});
@@ -418,7 +419,9 @@ void cFluvPlay3::UpdateWatch()
     const bool allWritten = m_lWritten >= m_lQueuedEnd;
     // While frames wait to be written, wake when a period is free; once all
     // are written, wake when the device has played everything out.
-    m_pDevice->SetWakeThreshold(allWritten ? m_pDevice->BufferFrames() : m_pDevice->PeriodFrames());
+    const int32_t wake = allWritten ? m_pDevice->BufferFrames() : m_pDevice->PeriodFrames();
+    if (wake != m_lWakeFrames && m_pDevice->SetWakeThreshold(wake) == 0)
+        m_lWakeFrames = wake;
     m_pWatcher->SetPending(m_pDevice->Running() && !m_order.empty());
 }
 

@@ -157,5 +157,6 @@ private:
     int64_t m_lWritten = 0;      // of those, frames handed to the device
     int64_t m_lPlayedHeld = 0;   // the played count while no device is open
     bool m_bWriteFailed = false;
+    int32_t m_lWakeFrames = 0; // the device's wake threshold as last set
     FluvaneObjectToken m_token;
 };

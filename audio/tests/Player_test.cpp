@@ -203,8 +203,9 @@ TEST_F(PlayerTest, SeeksStayWithinTheFileAndThePlayRange)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.seek(), c.result) << c.what;
-        if (c.position >= 0)
+        if (c.position >= 0) {
             EXPECT_NEAR(player->SecondsPlayed(), c.position, 1e-4) << c.what;
+        }
     }
     player->SetAudioStart(1.0f);
     EXPECT_NEAR(player->SecondsPlayed(), 1.0f, 1e-4) << "a start after the position seeks to it";
@@ -222,6 +223,46 @@ TEST_F(PlayerTest, SeeksStayWithinTheFileAndThePlayRange)
     const std::vector<int16_t>& played = devices.Device()->PlayedSamples();
     const std::vector<int16_t> all = Noise(2 * 88200, 3);
     EXPECT_TRUE(std::equal(played.begin() + before * 2, played.begin() + before * 2 + 100, all.begin() + 2 * 66150));
+}
+
+TEST_F(PlayerTest, NothingFromBeforeASeekIsHeardAfterIt)
+{
+    // Converted: loud noise for a second, then silence. After a seek into the
+    // silence nothing the resampler held of the noise may follow.
+    std::vector<int16_t> samples = Noise(22050, 7);
+    samples.resize(2 * 22050, 0);
+    ASSERT_EQ(player->OpenAudio(WriteWave("seekconvert.wav", 22050, 1, samples)), 0);
+    player->PlayAudio();
+    devices.Play(22050, 441);
+    const int64_t before = devices.Device()->PlayedFrames();
+    ASSERT_TRUE(player->SeekTime(1.5f));
+    devices.Play(4410, 441);
+    const std::vector<int16_t>& played = devices.Device()->PlayedSamples();
+    ASSERT_GE(played.size(), size_t(before + 4410) * 2);
+    for (size_t i = size_t(before) * 2; i < size_t(before + 4410) * 2; ++i)
+        ASSERT_EQ(played[i], 0) << "frame " << i / 2 - size_t(before);
+}
+
+TEST_F(PlayerTest, StretchedAudioKeepsItsTailAtTheEnd)
+{
+    struct Case
+    {
+        float ratio;
+        bool keepPitch;
+    };
+    const Case cases[] = {{1.5f, false}, {0.5f, true}, {1.25f, true}};
+    for (const Case& c : cases) {
+        events.names.clear();
+        float ratio = c.ratio;
+        player->SetTimeStretchRatio(ratio);
+        player->SetTimeStretchPreservePitch(c.keepPitch);
+        ASSERT_EQ(player->OpenAudio(WriteWave("tail.wav", 44100, 2, audiotest::Sine(440, 44100, 2, 88200))), 0);
+        player->PlayAudio();
+        PlayToEnd();
+        ASSERT_TRUE(events.names.contains(QStringLiteral("End"))) << c.ratio;
+        // Two seconds of file last 2 x ratio; what the stretcher held at the end is played too.
+        EXPECT_NEAR(double(devices.Device()->PlayedFrames()) / 44100.0, 2.0 * c.ratio, 0.03) << c.ratio;
+    }
 }
 
 TEST_F(PlayerTest, AHostMayOpenAnotherFileInsideTheEndEvent)
