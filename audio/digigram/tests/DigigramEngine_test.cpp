@@ -418,19 +418,30 @@ TEST_F(DigigramEngineTest, PlaysAFileToItsEndAndReportsItAsAFreeBuffer)
 
 TEST_F(DigigramEngineTest, StretchAndSpeedScaleTheCardsClock)
 {
-    // 0.6 s of file at ratio 0.5 and speed 1.5 plays in 0.2 s.
+    // At ratio 0.5 and speed 1.5 the card plays 3 s of file a second: 0.6 s
+    // of file in 0.2 s. The position is bounded by the real time measured
+    // just after the start and just before it, whatever the machine's load.
     const QString file = Sample(QStringLiteral("fast.wav"), 0.6);
     auto engine = Engine();
     ASSERT_EQ(0, engine->InitialiseFluvane());
     ASSERT_TRUE(engine->OpenAudioFile(file));
     engine->SetTimeStretch(0.5f);
     engine->SetPlaySpeed(1.5f);
-    QElapsedTimer clock;
-    clock.start();
+    QElapsedTimer before;
+    before.start();
     engine->StartPlayback();
+    QElapsedTimer after;
+    after.start();
+    WaitFor([] { return false; }, 60);
+    const double least = double(after.elapsed()) / 1000.0 * 3.0;
+    const double played = engine->SecondsPlayed();
+    const double most = double(before.elapsed()) / 1000.0 * 3.0;
+    if (most < 0.6) { // the read came before the end
+        EXPECT_GE(played, least - 0.002);
+        EXPECT_LE(played, most + 0.002);
+    }
     ASSERT_TRUE(WaitFor([&] { return Owner.Events.contains("BufferAvailable(-1)"); }, 3000));
-    EXPECT_GE(clock.elapsed(), 190);
-    EXPECT_LT(clock.elapsed(), 450);
+    EXPECT_GE(before.elapsed(), 195);
     engine->TerminateFluvane();
 }
 

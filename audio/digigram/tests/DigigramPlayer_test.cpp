@@ -106,12 +106,22 @@ TEST_F(DigigramPlayerTest, TheRatioReachesTheCardAndPlaysTheFileFaster)
     ASSERT_EQ(0, player->OpenAudio(file));
     ASSERT_TRUE(player->CueAudio());
     EXPECT_EQ(0.5f, player->TimeStretchRatio());
-    QElapsedTimer clock;
-    clock.start();
+    // Twice as fast: the position runs at 2 s of file a second of real time.
+    QElapsedTimer before;
+    before.start();
     ASSERT_TRUE(player->PlayAudio());
+    QElapsedTimer after;
+    after.start();
+    WaitFor([] { return false; }, 60);
+    const double least = double(after.elapsed()) / 1000.0 * 2.0;
+    const double played = player->DHEngine()->SecondsPlayed();
+    const double most = double(before.elapsed()) / 1000.0 * 2.0;
+    if (most < 0.6) {
+        EXPECT_GE(played, least - 0.002);
+        EXPECT_LE(played, most + 0.002);
+    }
     ASSERT_TRUE(WaitForEnd(3000));
-    EXPECT_GE(clock.elapsed(), 280);
-    EXPECT_LT(clock.elapsed(), 550);
+    EXPECT_GE(before.elapsed(), 295);
     EXPECT_EQ(0.5f, player->TimeStretchRatio());
 
     // A seek while paused puts the file back on the card where asked.
