@@ -1,8 +1,8 @@
-#include "cqdFileFunctions.h"
+#include "common/helpers/cqdFileFunctions.h"
 
-#include "QuendraPaths.h"
-#include "StripFinalSlash.h"
-#include "TextCodec.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/helpers/StripFinalSlash.h"
+#include "common/helpers/TextCodec.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "cSplits.h"
+#include "netmaster/splits/cSplits.h"
 
-#include "DebugLog.h"
-#include "FormatIsoDateTime.h"
-#include "INetworkSender.h"
-#include "ISplitsHardware.h"
-#include "ISplitsSettings.h"
-#include "ISplitsView.h"
-#include "cSplit.h"
-#include "WireNumbers.h"
-#include "cqdDateFunctions.h"
-#include "cqdGeneralFunctions.h"
+#include "common/DebugLog.h"
+#include "common/FormatIsoDateTime.h"
+#include "netmaster/contracts/INetworkSender.h"
+#include "netmaster/contracts/ISplitsHardware.h"
+#include "netmaster/contracts/ISplitsSettings.h"
+#include "netmaster/contracts/ISplitsView.h"
+#include "netmaster/splits/cSplit.h"
+#include "netmaster/contracts/WireNumbers.h"
+#include "common/helpers/cqdDateFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
 #include <algorithm>
 #include <limits>
