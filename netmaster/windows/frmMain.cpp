@@ -39,7 +39,7 @@
 #include <QUrlQuery>
 
 namespace {
-// Pixel sizes (the design's twips / 15).
+// Pixel sizes: twips divided by 15, i.e. 96 dots per inch.
 constexpr int ClockSweepHeight = 78; // 1170 twips
 constexpr int ButtonSize = 41;       // 615 twips
 constexpr int ButtonPitch = 44;      // 660 twips
@@ -739,7 +739,7 @@ void frmMain::ApplyColours()
 }
 
 // ---------------------------------------------------------------------------
-// Layout (the design's twips / 15 = pixels)
+// Layout in pixels: twips divided by 15, i.e. 96 dots per inch.
 
 bool frmMain::eventFilter(QObject* pWatched, QEvent* pEvent)
 {

@@ -10,7 +10,7 @@
 #include <QPainterPath>
 
 namespace {
-// Sizes in pixels (the design's twips / 15).
+// Sizes in pixels: twips divided by 15, i.e. 96 dots per inch.
 constexpr int LampSize = 15; // 225 twips
 constexpr int LampGap = 4;   // 60 twips
 constexpr int LabelGap = 6;  // 90 twips
