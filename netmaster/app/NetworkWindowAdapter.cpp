@@ -26,7 +26,7 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
     network.SetSettings(rMain.Settings());
     network.SetSplits(m_pSplitsAdapter.get(), m_pMembership.get());
     network.SetCaptionHandler([this]() { m_rMain.UpdateNetMasterCaption(); });
-    m_pWindow->SetLogShownHandler([this]() { ShowMainLog(); });
+    m_pWindow->SetLogLinesHandler([this](const QString& text) { ShowMainLog(text); });
 }
 
 NetworkWindowAdapter::~NetworkWindowAdapter()
@@ -34,13 +34,15 @@ NetworkWindowAdapter::~NetworkWindowAdapter()
     Unload();
 }
 
-void NetworkWindowAdapter::ShowMainLog()
+void NetworkWindowAdapter::ShowMainLog(const QString& text)
 {
+    // The main window's box takes the same lines, bounded alike.
     QPlainTextEdit* pBox = m_rMain.txtLog();
     if (!pBox)
         return;
-    pBox->setPlainText(m_pWindow->Network().Messenger().MainLogText().Text());
-    pBox->verticalScrollBar()->setValue(pBox->verticalScrollBar()->maximum());
+    if (pBox->maximumBlockCount() != LogBoxFeeder::DefaultMaxLines)
+        pBox->setMaximumBlockCount(LogBoxFeeder::DefaultMaxLines);
+    pBox->appendPlainText(text);
 }
 
 bool NetworkWindowAdapter::HasMaster() const
@@ -92,7 +94,7 @@ void NetworkWindowAdapter::Unload()
 {
     if (!m_pWindow)
         return;
-    m_pWindow->SetLogShownHandler({});
+    m_pWindow->SetLogLinesHandler({});
     m_pWindow->Network().SetCaptionHandler({});
     m_pWindow->Unload();
     m_pWindow->hide();

@@ -34,7 +34,7 @@ public:
     INetworkSender& Sender() override;
 
 private:
-    void ShowMainLog();
+    void ShowMainLog(const QString& text);
 
     frmMain& m_rMain;
     std::unique_ptr<cComLogFile> m_pComLog;
