@@ -8,3 +8,8 @@ void HardwareManagerStandIn::Load()
 }
 
 void HardwareManagerStandIn::Unload() { }
+
+void HardwareManagerStandIn::Reload()
+{
+    WriteDebug(QStringLiteral("Hardware manager: not part of this build; the new hardware settings are stored only"));
+}

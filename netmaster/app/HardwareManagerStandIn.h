@@ -9,4 +9,6 @@ class HardwareManagerStandIn : public IHardwareManager
 public:
     void Load() override;
     void Unload() override;
+    void SetCheckingEnabled(bool bEnabled) override { }
+    void Reload() override;
 };

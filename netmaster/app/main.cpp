@@ -9,6 +9,7 @@
 #include "TerminationSignal.h"
 #include "cSettings.h"
 #include "frmMain.h"
+#include "netmaster/windows/frmHardwareSettings3.h"
 
 #include <QApplication>
 
@@ -30,6 +31,10 @@ int main(int argc, char* argv[])
     };
     services.MakeHardwareManager = []() -> std::unique_ptr<IHardwareManager> {
         return std::make_unique<HardwareManagerStandIn>();
+    };
+    services.ShowHardwareSettings = [](QWidget* pOwner) {
+        auto* pMain = qobject_cast<frmMain*>(pOwner);
+        frmHardwareSettings3::ShowModal(pMain ? pMain->HardwareManager() : nullptr, pOwner);
     };
     services.MakeKeepAwake = []() { return std::make_unique<KeepAwake>(); };
     services.Desktop = std::make_shared<DesktopActions>();

@@ -122,22 +122,23 @@ void BoundLineCounts(HWCard& card)
     card.TotalLines = static_cast<int16_t>(std::clamp<int>(card.TotalLines, 0, kHardwareLinesPerCard));
 }
 
-void ReportDriverCode(const QString& phrase, int32_t code, bool silent)
+void ReportDriverCode(const QString& phrase, int32_t code, bool silent, QString& problem)
 {
-    ReportErrorNumber(phrase + QStringLiteral("\n\n") + GetAdvantechErrorText(code), 0, silent);
+    problem = ReportErrorNumber(phrase + QStringLiteral("\n\n") + GetAdvantechErrorText(code), 0, silent);
 }
 
-bool AdvantechLineCounts(HWCard& card, bool silent)
+bool AdvantechLineCounts(HWCard& card, bool silent, QString& problem)
 {
     DioDriver& driver = CurrentDioDriver();
     if (const int32_t loadError = driver.LoadError()) {
-        ReportErrorNumber(QStringLiteral("Calling the Advantech Driver"), loadError, silent);
+        problem = ReportErrorNumber(QStringLiteral("Calling the Advantech Driver"), loadError, silent);
         return false;
     }
     int32_t handle = 0;
     int32_t code = driver.DeviceOpen(card.Reference, handle);
     if (code != 0) {
-        ReportDriverCode(QStringLiteral("connecting to the Advantech Card, and the error message was:"), code, silent);
+        ReportDriverCode(QStringLiteral("connecting to the Advantech Card, and the error message was:"), code, silent,
+                         problem);
         return false;
     }
 
@@ -146,14 +147,14 @@ bool AdvantechLineCounts(HWCard& card, bool silent)
     code = driver.DeviceGetFeatures(handle, features);
     if (code != 0) {
         ReportDriverCode(QStringLiteral("getting information about the Advantech Card, and the error message was:"),
-                         code, silent);
+                         code, silent, problem);
         result = false;
     } else if (DioBoardUsesPortConfig(features.BoardID)) {
         std::array<int16_t, 10> ports{};
         code = driver.DioGetConfig(handle, ports);
         if (code != 0) {
             ReportDriverCode(QStringLiteral("getting information about the Advantech Card, and the error message was:"),
-                             code, silent);
+                             code, silent, problem);
             result = false;
         } else {
             int total = 0, inputs = 0, outputs = 0;
@@ -187,7 +188,7 @@ bool AdvantechLineCounts(HWCard& card, bool silent)
         code = driver.DeviceClose(handle);
         if (code != 0) {
             ReportDriverCode(QStringLiteral("disconnecting from the Advantech Card, and the error message was:"), code,
-                             silent);
+                             silent, problem);
             result = false;
         }
     }
@@ -253,6 +254,11 @@ bool ReadHardwareSettings(const QString& Key, bool Silent)
 
 bool WriteHardwareSettings(const QString& Key)
 {
+    return WriteHardwareSettings(Key, gHWCards);
+}
+
+bool WriteHardwareSettings(const QString& Key, std::array<HWCard, kHardwareCards + 1>& Cards)
+{
     WriteDebug(QStringLiteral("Start WriteHardwareSettings: ") + Key, dbmStandard, qdIndent);
     if (Key.isEmpty()) {
         WriteDebug(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"), dbmStandard, qdOutdent);
@@ -264,7 +270,7 @@ bool WriteHardwareSettings(const QString& Key)
 
     ProfileStore store;
     for (int c = 1; c <= kHardwareCards; ++c) {
-        HWCard& card = gHWCards[c];
+        HWCard& card = Cards[c];
         const QString cardKey = CardKey(Key, c);
         if (card.Type == hctDisabled) {
             WriteDebug(QStringLiteral("HWCard %1: Disabled").arg(c));
@@ -310,8 +316,9 @@ bool WriteHardwareSettings(const QString& Key)
     return store.AllWritten();
 }
 
-bool GetNumberHardwareLines(HWCard& Card, bool Silent)
+bool GetNumberHardwareLines(HWCard& Card, bool Silent, QString* pstrProblem)
 {
+    QString problem;
     WriteDebug(QStringLiteral("Start GetNumberHardwareLines"), dbmStandard, qdIndent);
     bool result = true;
     switch (Card.Type) {
@@ -331,7 +338,7 @@ bool GetNumberHardwareLines(HWCard& Card, bool Silent)
         Card.Inputs = 16;
         Card.Outputs = 16;
         if (Card.Reference >= 0)
-            result = AdvantechLineCounts(Card, Silent);
+            result = AdvantechLineCounts(Card, Silent, problem);
         break;
     case hctJoystick: {
         WriteDebug(QStringLiteral("Hardware Card Type : Joystick"));
@@ -352,6 +359,8 @@ bool GetNumberHardwareLines(HWCard& Card, bool Silent)
     default: result = false; break;
     }
     BoundLineCounts(Card);
+    if (pstrProblem)
+        *pstrProblem = problem;
     WriteDebug(QStringLiteral("Finish GetNumberHardwareLines"), dbmStandard, qdOutdent);
     return result;
 }
