@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
@@ -35,11 +36,11 @@ constexpr int kGridLeft = 8;
 constexpr int kGridTop = 96;
 constexpr int kGridWidth = 668;
 constexpr int kGridHeight = 262;
-// Column widths: "Line" 400, "Type" 600, "L" 200, "Built-in Action" 2060,
-// "Info 1" and "Info 2" 1900 twips; "Info 3" and "Info 4" hidden.
-constexpr std::array<int, frmHardwareSettings3::colCount> kColumnWidths{27, 40, 13, 0, 137, 127, 127, 0, 0};
-// What the grid keeps free beside its columns (225 and 90 twips).
-constexpr int kGridMargins = 15 + 6;
+// Column widths in the proportions of "Line" 400, "Type" 600, "L" 200,
+// "Built-in Action" 2060, "Info 1" and "Info 2" 1900 twips, widened where the
+// texts need it; "Info 3" and "Info 4" hidden. "Description" takes the rest.
+constexpr std::array<int, frmHardwareSettings3::colCount> kColumnWidths{32, 48, 16, 0, 142, 130, 130, 0, 0};
+constexpr int kGridFontPoints = 8;
 constexpr int kDescriptionLength = 20;
 constexpr int kReferenceLength = 5;
 
@@ -199,6 +200,9 @@ void frmHardwareSettings3::BuildTab(int i)
     QTableWidget* grid = gridUsage[i] = new QTableWidget(page);
     grid->setObjectName(QStringLiteral("gridUsage%1").arg(i));
     grid->setGeometry(kGridLeft, kGridTop, kGridWidth, kGridHeight);
+    QFont gridFont = grid->font();
+    gridFont.setPointSize(kGridFontPoints);
+    grid->setFont(gridFont);
     grid->setUpdatesEnabled(false);
     grid->setColumnCount(colCount);
     grid->setRowCount(0);
@@ -224,7 +228,10 @@ void frmHardwareSettings3::BuildTab(int i)
         else
             grid->setColumnWidth(c, kColumnWidths[c]);
     }
-    grid->setColumnWidth(colDescription, kGridWidth - kGridMargins - others);
+    // What the grid keeps free beside its columns: its frame and the vertical scroll bar.
+    const int margins = 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+    grid->setColumnWidth(colDescription, kGridWidth - margins - others);
+    grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);

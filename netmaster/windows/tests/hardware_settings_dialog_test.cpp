@@ -317,6 +317,20 @@ TEST_F(HardwareSettingsDialog, TypeAndActiveLowColumnsFollowTheCard)
         EXPECT_EQ(dialog->WorkingCard(2).Lines[n].Type, hltInput);
 }
 
+TEST_F(HardwareSettingsDialog, AMouseClickOnACellEditsThatLine)
+{
+    gHWCards[1].Type = hctRS232Controller;
+    gHWCards[1].Reference = 1;
+    Open();
+    QTableWidget* grid = dialog->gridUsage[1];
+    const QRect cell = grid->visualRect(grid->model()->index(2, frmHardwareSettings3::colActiveLow));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::qWait(20); // the mouse-up runs once the click has been handled
+    EXPECT_EQ(dialog->WorkingCard(1).Lines[3].ActiveLow, kHardwareTrue);
+    EXPECT_EQ(dialog->WorkingCard(1).Lines[2].ActiveLow, 0);
+    EXPECT_EQ(Cell(1, 3, frmHardwareSettings3::colActiveLow), QStringLiteral("Y"));
+}
+
 TEST_F(HardwareSettingsDialog, TheEditorsStoreIntoTheSelection)
 {
     gHWCards[1].Type = hctRS232Controller;
