@@ -67,6 +67,9 @@ public:
     // The bytes last written to card Card's output ports 0 to 5 (-1: none yet).
     int16_t LastOutput(int Card, int Port) const { return m_Cards[Card].LastOutput[Port + 1]; }
 
+    // Tests drive the poll by hand with a long interval.
+    void SetPollIntervalMs(int Ms) { m_Timer.setInterval(Ms); }
+
     // Tests: the time of day in hundredths of a second that sets the flash
     // phase (empty: the clock).
     void SetTimeOfDayHundredths(std::function<int()> Clock) { m_fnHundredths = std::move(Clock); }
