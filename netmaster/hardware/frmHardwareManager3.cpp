@@ -52,7 +52,7 @@ frmHardwareManager3::frmHardwareManager3(HardwareManager& Manager, QWidget* pPar
     m_pList->header()->setStretchLastSection(false);
     m_pList->header()->setSectionResizeMode(colDescription, QHeaderView::Stretch);
     m_pList->setColumnWidth(colReference, Px(720) + 16);
-    m_pList->setColumnWidth(colStatus, Px(795));
+    m_pList->setColumnWidth(colStatus, Px(795) + 20);
     m_pList->setColumnWidth(colAssigned, Px(900));
     connect(m_pList, &QTreeWidget::itemChanged, this, &frmHardwareManager3::OnItemChanged);
 
@@ -181,8 +181,8 @@ void frmHardwareManager3::RebuildList()
         pItem->setFlags(pItem->flags() | Qt::ItemIsUserCheckable);
         pItem->setCheckState(colReference, row.Checked ? Qt::Checked : Qt::Unchecked);
         const QColor colour = row.RowKind == HardwareListRow::Kind::Card ? grey
-            : row.RowKind == HardwareListRow::Kind::Input                 ? kInputColour
-                                                                          : kOutputColour;
+            : row.RowKind == HardwareListRow::Kind::Input                ? kInputColour
+                                                                         : kOutputColour;
         for (int c = colReference; c <= colAssigned; ++c)
             pItem->setForeground(c, colour);
     }

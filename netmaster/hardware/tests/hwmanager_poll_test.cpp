@@ -318,3 +318,33 @@ TEST_F(PollTest, PipeDrivenSimulatorSetsInputsAndShowsOutputs)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PollTest, PollDoesNotReEnterFromItsOwnCallback)
+{
+    LoadBoard(2, {}, 8, 8);
+    struct Nested : IHardware3Callback
+    {
+        HardwareManager* pManager;
+        SimDioDriver* pDio;
+        int calls = 0;
+        void ProcessHardware(int16_t, int16_t) override
+        {
+            ++calls;
+            // A callback that runs the event loop lets the next tick come in.
+            pDio->FindDevice(2)->InputBytes[0] = 0x00;
+            pManager->UpdateHardware(3);
+        }
+    } nested;
+    nested.pManager = manager.get();
+    nested.pDio = dio.get();
+    gHWCallback = &nested;
+    dio->FindDevice(2)->InputBytes[0] = 0x01;
+    manager->UpdateHardware(3);
+    EXPECT_EQ(nested.calls, 1);
+    EXPECT_EQ(gHWCards[1].Lines[1].State, kHardwareTrue);
+    gHWCallback = nullptr;
+}
+
+} // namespace
