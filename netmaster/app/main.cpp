@@ -3,8 +3,10 @@
 
 #include "CommonModule.h"
 #include "DesktopActions.h"
-#include "HardwareManagerStandIn.h"
+#include "FifoDioDriver.h"
+#include "HardwareManagerAdapter.h"
 #include "KeepAwake.h"
+#include "LinuxJoystickDriver.h"
 #include "NetworkWindowAdapter.h"
 #include "TerminationSignal.h"
 #include "cSettings.h"
@@ -25,12 +27,20 @@ int main(int argc, char* argv[])
 
     AskStandardMode();
 
+    // Hardware lines: joysticks on the Linux joystick devices; the digital
+    // I/O card is simulated, driven through the folder that QUENDRA_DIO_SIM
+    // names (FifoDioDriver.h), until a real driver is added.
+    SetJoystickDriver(std::make_shared<LinuxJoystickDriver>());
+    const QString strDioSimulator = qEnvironmentVariable("QUENDRA_DIO_SIM");
+    if (!strDioSimulator.isEmpty())
+        SetDioDriver(std::make_shared<FifoDioDriver>(strDioSimulator));
+
     MainWindowServices services;
     services.MakeNetworkWindow = [](frmMain& rMain) -> std::unique_ptr<INetworkWindow> {
         return std::make_unique<NetworkWindowAdapter>(rMain);
     };
     services.MakeHardwareManager = []() -> std::unique_ptr<IHardwareManager> {
-        return std::make_unique<HardwareManagerStandIn>();
+        return std::make_unique<HardwareManagerAdapter>();
     };
     services.ShowHardwareSettings = [](QWidget* pOwner) {
         auto* pMain = qobject_cast<frmMain*>(pOwner);

@@ -2,6 +2,7 @@
 
 #include "Hardware3_FN.h"
 #include "DioDriver.h"
+#include "HardwareReports.h"
 #include "JoystickDriver.h"
 
 #include "DebugLog.h"
@@ -131,16 +132,25 @@ bool AdvantechLineCounts(HWCard& card, bool silent, QString& problem)
 {
     DioDriver& driver = CurrentDioDriver();
     if (const int32_t loadError = driver.LoadError()) {
-        problem = ReportErrorNumber(QStringLiteral("Calling the Advantech Driver"), loadError, silent);
+        HardwareReportOnce(QStringLiteral("dio-open %1").arg(card.Reference),
+                           QStringLiteral("Calling the Advantech Driver"), QStringLiteral("error %1").arg(loadError),
+                           silent);
+        problem = QStringLiteral("There was a problem Calling the Advantech Driver (error %1)").arg(loadError);
         return false;
     }
     int32_t handle = 0;
     int32_t code = driver.DeviceOpen(card.Reference, handle);
+    // An absent card is reported once, here or by the hardware manager's
+    // opening, not by both and not again until it has been found.
+    const QString openKey = QStringLiteral("dio-open %1").arg(card.Reference);
     if (code != 0) {
-        ReportDriverCode(QStringLiteral("connecting to the Advantech Card, and the error message was:"), code, silent,
-                         problem);
+        const QString context = QStringLiteral("connecting to the Advantech Card, and the error message was:\n\n") +
+            GetAdvantechErrorText(code);
+        HardwareReportOnce(openKey, context, QString(), silent);
+        problem = QStringLiteral("There was a problem ") + context.trimmed();
         return false;
     }
+    HardwareReportEnded(openKey);
 
     bool result = true;
     DioFeatures features;

@@ -704,9 +704,6 @@ void frmHardwareSettings3::cmdApply_Click()
     if (!Validate())
         return;
 
-    if (m_pManager)
-        m_pManager->SetCheckingEnabled(false);
-
     bool stored = true;
     std::vector<int32_t> usedPorts;
     for (int i = 1; i <= kHardwareCards; ++i) {
@@ -730,24 +727,29 @@ void frmHardwareSettings3::cmdApply_Click()
     }
 
     // The live table changes only once the store holds the new settings, so
-    // the running program and the profile never disagree.
+    // the running program and the profile never disagree. Storing a copy
+    // leaves the live table alone; the poll goes on meanwhile.
     std::array<HWCard, kHardwareCards + 1> cards = m_Cards;
     if (stored)
         stored = WriteHardwareSettings(m_strProfileKey, cards);
     if (!stored) {
-        if (m_pManager)
-            m_pManager->SetCheckingEnabled(true);
         Prompter::Current().MessageBox(
             QStringLiteral("The hardware settings could not be stored, so they were not applied.\n\n"
                            "The hardware lines keep working with the settings they had."),
             ModuleTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok, true, this);
         return;
     }
-    for (int i = 1; i <= kHardwareCards; ++i)
-        gHWCards[i] = m_Cards[i];
-    ReadHardwareSettings(m_strProfileKey, false);
+    // The running manager switches its checking off, lets the table be
+    // replaced and read back, and reopens the cards.
+    const auto replace = [this]() {
+        for (int i = 1; i <= kHardwareCards; ++i)
+            gHWCards[i] = m_Cards[i];
+        ReadHardwareSettings(m_strProfileKey, false);
+    };
     if (m_pManager)
-        m_pManager->Reload();
+        m_pManager->Reload(replace);
+    else
+        replace();
     m_strApplyResult = QStringLiteral("1");
 }
 

@@ -54,7 +54,7 @@ public:
     static constexpr int kTargetAction = 0;
 
     // pManager is the running hardware manager (not owned; may be null); Apply
-    // switches its checking off and reloads it. ProfileKey is the store key of
+    // has it replace its table and reload. ProfileKey is the store key of
     // the profile's hardware settings (empty: Apply cannot store). Commands is
     // the playout's command list for the "Command" action.
     frmHardwareSettings3(IHardwareManager* pManager, const QString& ProfileKey, const QStringList& Commands,

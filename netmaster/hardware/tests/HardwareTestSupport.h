@@ -5,6 +5,7 @@
 #include "DioDriver.h"
 #include "Hardware3_FN.h"
 #include "HardwareClock.h"
+#include "HardwareReports.h"
 #include "JoystickDriver.h"
 #include "SimDioDriver.h"
 #include "SimJoystickDriver.h"
@@ -24,6 +25,7 @@ protected:
         SetDioDriver(dio);
         SetJoystickDriver(joystick);
         SetHardwareClock({});
+        HardwareReportsReset();
     }
     void TearDown() override
     {

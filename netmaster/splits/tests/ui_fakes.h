@@ -185,11 +185,6 @@ public:
     explicit FakeHardwareManager(ComponentLog& rLog) : m_rLog(rLog) { }
     void Load() override { m_rLog.Calls << "Hardware Load"; }
     void Unload() override { m_rLog.Calls << "Hardware Unload"; }
-    void SetCheckingEnabled(bool bEnabled) override
-    {
-        m_rLog.Calls << (bEnabled ? "Hardware Checking On" : "Hardware Checking Off");
-    }
-    void Reload() override { m_rLog.Calls << "Hardware Reload"; }
 
 private:
     ComponentLog& m_rLog;

@@ -34,13 +34,15 @@ class RecordingManager : public IHardwareManager
 {
 public:
     QStringList Calls;
-    std::array<HWCard, kHardwareCards + 1> TableAtReload;
+    std::array<HWCard, kHardwareCards + 1> TableBefore;   // the live table when Reload was asked for
+    std::array<HWCard, kHardwareCards + 1> TableAtReload; // the table it reloads with
     void Load() override { Calls << "Load"; }
     void Unload() override { Calls << "Unload"; }
-    void SetCheckingEnabled(bool bEnabled) override { Calls << (bEnabled ? "Checking On" : "Checking Off"); }
-    void Reload() override
+    void Reload(const std::function<void()>& ReplaceSettings) override
     {
         Calls << "Reload";
+        TableBefore = gHWCards;
+        ReplaceSettings();
         TableAtReload = gHWCards;
     }
 };
@@ -214,7 +216,8 @@ TEST_F(HardwareSettingsDialog, ApplyHandsTheNewLinesToTheRunningManagerAndTheSto
 
     EXPECT_EQ(dialog->ApplyResult(), QStringLiteral("1"));
     EXPECT_TRUE(dialog->isVisible()); // Apply leaves the dialog open
-    EXPECT_EQ(manager.Calls, (QStringList{"Checking Off", "Reload"}));
+    EXPECT_EQ(manager.Calls, QStringList{"Reload"});
+    EXPECT_EQ(manager.TableBefore[1].Lines[2].Action, haNotAssigned); // replaced only inside the reload
     const HWLine& live = manager.TableAtReload[1].Lines[2];
     EXPECT_EQ(manager.TableAtReload[1].Type, hctRS232Controller);
     EXPECT_EQ(manager.TableAtReload[1].Reference, 3);
@@ -249,7 +252,7 @@ TEST_F(HardwareSettingsDialog, AStoreThatRefusesTheSettingsLeavesTheLiveTableAnd
 
     EXPECT_EQ(dialog->ApplyResult(), QStringLiteral("0"));
     EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(manager.Calls, (QStringList{"Checking Off", "Checking On"}));
+    EXPECT_TRUE(manager.Calls.isEmpty()); // the running manager is not disturbed
     EXPECT_EQ(gHWCards[1].Lines[1].Action, haNotAssigned);
     ASSERT_EQ(TestPrompter().MessageTexts().size(), 1);
     EXPECT_TRUE(
