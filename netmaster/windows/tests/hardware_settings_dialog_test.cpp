@@ -3,6 +3,7 @@
 // running hardware manager, a store that refuses the settings, and Cancel.
 
 #include "netmaster/hardware/Hardware3_FN.h"
+#include "netmaster/hardware/HardwareManager.h"
 #include "netmaster/hardware/SimDioDriver.h"
 #include "netmaster/hardware/SimJoystickDriver.h"
 #include "netmaster/windows/SerialPortChoice.h"
@@ -27,6 +28,14 @@
 namespace {
 
 const QString kKey = QStringLiteral("SOFTWARE\\Quendra\\Hardware\\Profiles\\Test");
+
+// Records ProcessHardware calls as "card-line".
+class ProcessRecorder : public IHardware3Callback
+{
+public:
+    void ProcessHardware(int16_t card, int16_t line) override { Calls << QStringLiteral("%1-%2").arg(card).arg(line); }
+    QStringList Calls;
+};
 
 // The running manager as the dialog drives it; remembers what the live
 // table held when it was told to reload.
@@ -475,4 +484,54 @@ TEST(SerialPortChoice, ThePortBoxTakesNumbersListEntriesAndDevicePaths)
     EXPECT_EQ(ComPortDevicePath(3), QStringLiteral("/dev/ttyUSB0"));
     EXPECT_EQ(SerialPortChoice::Read(QStringLiteral("/dev/ttyUSB0"), machine, {}).Port, 3);
     EXPECT_EQ(SerialPortChoice::Entries(machine).size(), 16u);
+}
+
+// The whole road: the dialog applies into the hardware manager that is
+// running, which then acts on the new lines without being restarted.
+TEST_F(HardwareSettingsDialog, TheRunningManagerTakesTheNewLinesWithoutARestart)
+{
+    SimDioDriver::Device card = Advantech(16, 16);
+    card.InputBytes.fill(0); // every input off (the lines were stored active high)
+    dio->AddDevice(0, card);
+    gHWCards[1].Type = hctAdvantech;
+    gHWCards[1].Reference = 0;
+    ASSERT_TRUE(WriteHardwareSettings(kKey));
+    ASSERT_TRUE(ReadHardwareSettings(kKey, true));
+
+    HardwareManager running({});
+    running.LoadSettings(true);
+    struct Adapter : IHardwareManager
+    {
+        HardwareManager& Manager;
+        explicit Adapter(HardwareManager& m) : Manager(m) { }
+        void Load() override { }
+        void Unload() override { }
+        void Reload(const std::function<void()>& Replace) override { Manager.Reload(Replace); }
+    } adapter(running);
+    ProcessRecorder recorder;
+    gHWCallback = &recorder;
+
+    dialog = std::make_unique<frmHardwareSettings3>(&adapter, kKey, QStringList{});
+    dialog->SetEnableVelmarNetworkSettings(true);
+    dialog->show();
+    dialog->ClickGrid(1, 1, 1, frmHardwareSettings3::colAction);
+    Choose(1, QStringLiteral("VelNet:Play Group"));
+    dialog->ClickGrid(1, 17, 17, frmHardwareSettings3::colAction); // the first output
+    Choose(1, QStringLiteral("Miscellaneous"));                    // heartbeat by default
+    dialog->cmdApply_Click();
+    ASSERT_EQ(dialog->ApplyResult(), QStringLiteral("1"));
+
+    // The heartbeat line flashes as soon as the manager has reloaded.
+    EXPECT_NE(gHWCards[1].Lines[17].State, 0);
+    EXPECT_NE(gHWCards[1].Lines[17].Flash, 0);
+    // The input line now carries its action and reaches the callback when it changes.
+    recorder.Calls.clear();
+    dio->FindDevice(0)->InputBytes[0] = 0x01; // line 1 on
+    running.UpdateHardware(1);
+    EXPECT_EQ(recorder.Calls, QStringList{"1-1"});
+    EXPECT_EQ(gHWCards[1].Lines[1].Action, haNetPlayGroup);
+    EXPECT_NE(gHWCards[1].Lines[1].State, 0);
+    gHWCallback = nullptr;
+    dialog.reset();
+    running.Unload();
 }
