@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QAbstractItemView>
 #include <algorithm>
 
 namespace {
@@ -248,6 +249,8 @@ void frmHardwareSettings3::BuildTab(int i)
     comboOptions[i]->setMaxVisibleItems(16);
     comboOptions[i]->hide();
     comboOptions[i]->installEventFilter(this);
+    m_OptionViews[i] = comboOptions[i]->view();
+    m_OptionViews[i]->installEventFilter(this); // Escape in the dropped-down list
     connect(comboOptions[i], &QComboBox::activated, this, [this, i]() { comboOptions_Change(i, true); });
     connect(comboOptions[i], &QComboBox::currentIndexChanged, this, [this, i]() {
         if (!m_bFilling[i] && comboOptions[i]->isVisible())
@@ -611,7 +614,8 @@ void frmHardwareSettings3::txtInfo_Change(int i, const QString& Text)
 int frmHardwareSettings3::TabOf(QObject* pObject) const
 {
     for (int i = 1; i <= kHardwareCards; ++i)
-        if (pObject == comboOptions[i] || pObject == txtDescription[i] || pObject == txtInfo[i] ||
+        if (pObject == comboOptions[i] || (m_OptionViews[i] && pObject == m_OptionViews[i]) ||
+            pObject == txtDescription[i] || pObject == txtInfo[i] ||
             (gridUsage[i] && pObject == gridUsage[i]->viewport()))
             return i;
     return 0;
@@ -632,6 +636,16 @@ bool frmHardwareSettings3::eventFilter(QObject* pWatched, QEvent* pEvent)
         }
         return false;
     }
+    if (pWatched == m_OptionViews[i]) {
+        // Escape in the dropped-down list closes the editor, not only the list.
+        if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape) {
+            comboOptions[i]->hidePopup();
+            comboOptions[i]->hide();
+            gridUsage[i]->setFocus();
+            return true;
+        }
+        return false;
+    }
     auto* editor = static_cast<QWidget*>(pWatched);
     if (pEvent->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(pEvent)->key();
@@ -643,8 +657,8 @@ bool frmHardwareSettings3::eventFilter(QObject* pWatched, QEvent* pEvent)
     } else if (pEvent->type() == QEvent::FocusOut) {
         if (static_cast<QFocusEvent*>(pEvent)->reason() != Qt::PopupFocusReason)
             editor->hide();
-    } else if (pEvent->type() == QEvent::FocusIn && pWatched == txtDescription[i]) {
-        txtDescription[i]->selectAll();
+    } else if (pEvent->type() == QEvent::FocusIn && pWatched != comboOptions[i]) {
+        qdControlFunctions.SelectAllText(static_cast<QLineEdit*>(editor));
     }
     return false;
 }

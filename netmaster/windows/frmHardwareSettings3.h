@@ -138,6 +138,7 @@ private:
     HardwareActionFlags m_Flags;
     std::array<HWCard, kHardwareCards + 1> m_Cards;
     std::array<HardwareOptionList, 4> m_Options; // the entries comboOptions(i) holds
+    std::array<QWidget*, 4> m_OptionViews{};     // the dropped-down list of comboOptions(i)
     std::array<int, 4> m_lOptionTarget{kTargetNone, kTargetNone, kTargetNone, kTargetNone};
     std::array<bool, 4> m_bInfoIsNumber{true, true, true, true};
     std::array<int, 4> m_lSelectionEnd{1, 1, 1, 1};

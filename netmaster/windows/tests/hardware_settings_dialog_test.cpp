@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QAbstractItemView>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -397,9 +398,14 @@ TEST_F(HardwareSettingsDialog, EscapeInAnEditorOnlyClosesIt)
     Open();
     dialog->ClickGrid(1, 1, 1, frmHardwareSettings3::colAction);
     ASSERT_TRUE(dialog->comboOptions[1]->isVisible());
-    dialog->comboOptions[1]->hidePopup();
-    QTest::keyClick(dialog->comboOptions[1], Qt::Key_Escape);
+    QTest::keyClick(dialog->comboOptions[1]->view(), Qt::Key_Escape); // the list is dropped down
     EXPECT_FALSE(dialog->comboOptions[1]->isVisible());
+    EXPECT_TRUE(dialog->isVisible());
+
+    dialog->ClickGrid(1, 1, 1, frmHardwareSettings3::colDescription);
+    ASSERT_TRUE(dialog->txtDescription[1]->isVisible());
+    QTest::keyClick(dialog->txtDescription[1], Qt::Key_Escape);
+    EXPECT_FALSE(dialog->txtDescription[1]->isVisible());
     EXPECT_TRUE(dialog->isVisible());
 }
 
