@@ -1,9 +1,9 @@
-#include "HardwareManagerAdapter.h"
+#include "netmaster/app/HardwareManagerAdapter.h"
 
-#include "ComPortDevice.h"
-#include "HardwareManager.h"
-#include "QtSerialLine.h"
-#include "frmHardwareManager3.h"
+#include "netmaster/network/links/ComPortDevice.h"
+#include "netmaster/hardware/HardwareManager.h"
+#include "netmaster/hardware/QtSerialLine.h"
+#include "netmaster/hardware/frmHardwareManager3.h"
 
 HardwareManagerAdapter::HardwareManagerAdapter() = default;
 

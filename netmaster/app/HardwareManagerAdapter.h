@@ -3,7 +3,7 @@
 // manager (its RS232 line controllers on the COM ports' devices) and its
 // window, which opens the cards and starts the poll; unloading closes them.
 
-#include "IHardwareManager.h"
+#include "netmaster/windows/IHardwareManager.h"
 
 #include <memory>
 

@@ -1,17 +1,17 @@
 // VelmarNetMaster3: the network master program. The main window runs the
 // start-up; closing it (or SIGTERM) runs the shut-down and ends the program.
 
-#include "CommonModule.h"
-#include "DesktopActions.h"
-#include "FifoDioDriver.h"
-#include "HardwareManagerAdapter.h"
-#include "KeepAwake.h"
-#include "LinuxJoystickDriver.h"
-#include "NetworkWindowAdapter.h"
-#include "TerminationSignal.h"
-#include "cSettings.h"
-#include "frmMain.h"
+#include "common/CommonModule.h"
+#include "netmaster/app/HardwareManagerAdapter.h"
+#include "netmaster/app/NetworkWindowAdapter.h"
+#include "netmaster/hardware/FifoDioDriver.h"
+#include "netmaster/hardware/LinuxJoystickDriver.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/windows/DesktopActions.h"
+#include "netmaster/windows/KeepAwake.h"
+#include "netmaster/windows/TerminationSignal.h"
 #include "netmaster/windows/frmHardwareSettings3.h"
+#include "netmaster/windows/frmMain.h"
 
 #include <QApplication>
 

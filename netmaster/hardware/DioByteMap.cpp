@@ -1,5 +1,5 @@
-#include "DioByteMap.h"
-#include "DioDriver.h"
+#include "netmaster/hardware/DioByteMap.h"
+#include "netmaster/hardware/DioDriver.h"
 
 #include <algorithm>
 

@@ -13,7 +13,7 @@
 // a board's configuration could not be read, its output ports follow its
 // input ports. Other boards number input and output ports each from 0.
 
-#include "HWCards.h"
+#include "netmaster/hardware/HWCards.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "FifoDioDriver.h"
+#include "netmaster/hardware/FifoDioDriver.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <QDir>
 #include <QFile>

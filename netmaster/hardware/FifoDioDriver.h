@@ -21,7 +21,7 @@
 // and port, "device <n> port <p> in <byte> out <byte>" with the bytes as
 // 8 binary digits, bit 7 first.
 
-#include "SimDioDriver.h"
+#include "netmaster/hardware/SimDioDriver.h"
 
 #include <QString>
 

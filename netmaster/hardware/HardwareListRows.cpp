@@ -1,4 +1,4 @@
-#include "HardwareListRows.h"
+#include "netmaster/hardware/HardwareListRows.h"
 
 QString HardwareCardDescription(const HWCard& Card)
 {

@@ -2,7 +2,7 @@
 // What the hardware manager's list shows, worked out from gHWCards: for
 // each card a grey card row, then, for a card in use, one row per line.
 
-#include "HWCards.h"
+#include "netmaster/hardware/HWCards.h"
 
 #include <QString>
 #include <vector>

@@ -1,14 +1,14 @@
-#include "HardwareManager.h"
-#include "DioDriver.h"
-#include "FlashPhase.h"
-#include "Hardware3_FN.h"
-#include "HardwareClock.h"
-#include "HardwareReports.h"
-#include "IHardware3Callback.h"
-#include "JoystickDriver.h"
-#include "RS232LineController.h"
+#include "netmaster/hardware/HardwareManager.h"
+#include "netmaster/hardware/DioDriver.h"
+#include "netmaster/hardware/FlashPhase.h"
+#include "netmaster/hardware/Hardware3_FN.h"
+#include "netmaster/hardware/HardwareClock.h"
+#include "netmaster/hardware/HardwareReports.h"
+#include "netmaster/hardware/IHardware3Callback.h"
+#include "netmaster/hardware/JoystickDriver.h"
+#include "netmaster/hardware/RS232LineController.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <QTime>
 

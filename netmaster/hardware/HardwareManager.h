@@ -15,10 +15,10 @@
 //
 // User-interface thread only.
 
-#include "DioByteMap.h"
-#include "HWCards.h"
-#include "HardwareCardHost.h"
-#include "SerialLine.h"
+#include "netmaster/hardware/DioByteMap.h"
+#include "netmaster/hardware/HWCards.h"
+#include "netmaster/hardware/HardwareCardHost.h"
+#include "netmaster/hardware/SerialLine.h"
 
 #include <QObject>
 #include <QTimer>

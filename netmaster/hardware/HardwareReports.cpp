@@ -1,8 +1,8 @@
-#include "HardwareReports.h"
+#include "netmaster/hardware/HardwareReports.h"
 
-#include "ModuleIdentity.h"
-#include "ProblemReport.h"
-#include "Prompter.h"
+#include "common/ModuleIdentity.h"
+#include "common/ProblemReport.h"
+#include "common/helpers/Prompter.h"
 
 #include <QHash>
 

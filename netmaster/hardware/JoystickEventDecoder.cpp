@@ -1,4 +1,4 @@
-#include "JoystickEventDecoder.h"
+#include "netmaster/hardware/JoystickEventDecoder.h"
 
 #include <cstring>
 

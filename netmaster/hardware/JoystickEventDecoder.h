@@ -8,7 +8,7 @@
 // axes (left/right and up/down, -32767 to 32767); which axes they are comes
 // from the device's axis map. Records may arrive in pieces.
 
-#include "JoystickDriver.h"
+#include "netmaster/hardware/JoystickDriver.h"
 
 #include <QByteArray>
 #include <array>

@@ -1,6 +1,6 @@
-#include "LinuxJoystickDriver.h"
+#include "netmaster/hardware/LinuxJoystickDriver.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <linux/input-event-codes.h>
 #include <linux/joystick.h>

@@ -4,8 +4,8 @@
 // for and read on every position request; a device that fails or ends is
 // closed, and opened again by a later request once it is back.
 
-#include "JoystickDriver.h"
-#include "JoystickEventDecoder.h"
+#include "netmaster/hardware/JoystickDriver.h"
+#include "netmaster/hardware/JoystickEventDecoder.h"
 
 #include <QString>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "QtSerialLine.h"
+#include "netmaster/hardware/QtSerialLine.h"
 
 QtSerialLine::QtSerialLine(const QString& DevicePath) : m_strDevicePath(DevicePath)
 {

@@ -3,7 +3,7 @@
 // pseudo-terminal) through QSerialPort: 9600 bits per second, 8 data bits, no
 // parity, one stop bit, no flow control, the line controller's own settings.
 
-#include "SerialLine.h"
+#include "netmaster/hardware/SerialLine.h"
 
 #include <QObject>
 #include <QSerialPort>

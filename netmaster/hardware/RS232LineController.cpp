@@ -1,11 +1,11 @@
-#include "RS232LineController.h"
-#include "HWCards.h"
-#include "HardwareCardHost.h"
-#include "HardwareClock.h"
-#include "HardwareReports.h"
-#include "IHardware3Callback.h"
+#include "netmaster/hardware/RS232LineController.h"
+#include "netmaster/hardware/HWCards.h"
+#include "netmaster/hardware/HardwareCardHost.h"
+#include "netmaster/hardware/HardwareClock.h"
+#include "netmaster/hardware/HardwareReports.h"
+#include "netmaster/hardware/IHardware3Callback.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 namespace {
 constexpr char kCR = '\r';

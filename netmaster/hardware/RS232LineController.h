@@ -18,7 +18,7 @@
 // User-interface thread only; the receive handler never re-enters itself
 // (a callback that runs the event loop gets its text taken afterwards).
 
-#include "SerialLine.h"
+#include "netmaster/hardware/SerialLine.h"
 
 #include <QByteArray>
 #include <cstdint>

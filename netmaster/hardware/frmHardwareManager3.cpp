@@ -1,7 +1,7 @@
-#include "frmHardwareManager3.h"
-#include "Hardware3_FN.h"
-#include "HardwareListRows.h"
-#include "HardwareManager.h"
+#include "netmaster/hardware/frmHardwareManager3.h"
+#include "netmaster/hardware/Hardware3_FN.h"
+#include "netmaster/hardware/HardwareListRows.h"
+#include "netmaster/hardware/HardwareManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "netmaster/windows/SerialPortChoice.h"
 
-#include "netmaster/network/ComPortDevice.h"
+#include "netmaster/network/links/ComPortDevice.h"
 
-#include "RegistryStore.h"
+#include "common/helpers/RegistryStore.h"
 
 #include <QSerialPortInfo>
 #include <algorithm>

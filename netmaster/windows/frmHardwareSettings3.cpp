@@ -5,14 +5,14 @@
 #include "netmaster/hardware/HardwareLineInfo.h"
 #include "netmaster/windows/SerialPortChoice.h"
 
-#include "IHardwareManager.h"
-#include "ModuleIdentity.h"
-#include "Prompter.h"
-#include "RenderServices.h"
-#include "VelmarStartup.h"
-#include "IPlayoutGeneral.h"
-#include "cqdControlFunctions.h"
-#include "cqdGeneralFunctions.h"
+#include "netmaster/windows/IHardwareManager.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/Prompter.h"
+#include "netmaster/windows/RenderServices.h"
+#include "netmaster/windows/VelmarStartup.h"
+#include "netmaster/windows/IPlayoutGeneral.h"
+#include "common/helpers/cqdControlFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
 #include <QComboBox>
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 // on the event loop, a hand-driven clock and a pseudo-terminal that stands in
 // for the RS232 line controller.
 
-#include "HardwareManager.h"
-#include "HardwareTestSupport.h"
+#include "netmaster/hardware/HardwareManager.h"
+#include "netmaster/hardware/tests/HardwareTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -2,9 +2,9 @@
 // point of view, read through a pipe that stands in for /dev/input/js*,
 // reopened when it comes back, and the poll's button and direction lines.
 
-#include "HardwareManagerTestSupport.h"
-#include "JoystickEventDecoder.h"
-#include "LinuxJoystickDriver.h"
+#include "netmaster/hardware/tests/HardwareManagerTestSupport.h"
+#include "netmaster/hardware/JoystickEventDecoder.h"
+#include "netmaster/hardware/LinuxJoystickDriver.h"
 
 #include <QTemporaryDir>
 

@@ -3,9 +3,9 @@
 // the pipe-driven simulator), failure reports once per episode, and a
 // reload that keeps what did not change.
 
-#include "FifoDioDriver.h"
-#include "HardwareManagerTestSupport.h"
-#include "ScriptedPrompter.h"
+#include "netmaster/hardware/FifoDioDriver.h"
+#include "netmaster/hardware/tests/HardwareManagerTestSupport.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 #include <QFile>
 #include <QTemporaryDir>

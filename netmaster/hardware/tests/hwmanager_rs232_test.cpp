@@ -2,10 +2,10 @@
 // and request messages, input replies with their callbacks, line noise,
 // replies in pieces, overlong replies and a port that comes back.
 
-#include "HardwareManagerTestSupport.h"
-#include "QtSerialLine.h"
-#include "RS232LineController.h"
-#include "ScriptedPrompter.h"
+#include "netmaster/hardware/tests/HardwareManagerTestSupport.h"
+#include "netmaster/hardware/QtSerialLine.h"
+#include "netmaster/hardware/RS232LineController.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // box that only puts the window out of sight. With QUENDRA_SCREENSHOT set
 // the restored window is also saved there as a picture.
 
-#include "HardwareManagerTestSupport.h"
-#include "frmHardwareManager3.h"
+#include "netmaster/hardware/tests/HardwareManagerTestSupport.h"
+#include "netmaster/hardware/frmHardwareManager3.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>

@@ -9,11 +9,11 @@
 #include "netmaster/windows/SerialPortChoice.h"
 #include "netmaster/windows/frmHardwareSettings3.h"
 
-#include "netmaster/network/ComPortDevice.h"
+#include "netmaster/network/links/ComPortDevice.h"
 
-#include "IHardwareManager.h"
-#include "RegistryStore.h"
-#include "ScriptedPrompter.h"
+#include "netmaster/windows/IHardwareManager.h"
+#include "common/helpers/RegistryStore.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 #include <QComboBox>
 #include <QDir>
