@@ -6,6 +6,7 @@
 #include "cSplitsNetworkAdapter.h"
 #include "frmMain.h"
 #include "frmNetworkMaster.h"
+#include "netmaster/windows/CommTestWindow.h"
 #include "qdNetControlClient.h"
 #include "uComm3.h"
 #include "uNetControlServer.h"
@@ -26,6 +27,8 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
     network.SetSplits(m_pSplitsAdapter.get(), m_pMembership.get());
     network.SetCaptionHandler([this]() { m_rMain.UpdateNetMasterCaption(); });
     m_pWindow->SetLogShownHandler([this]() { ShowMainLog(); });
+    m_pCommTest = std::make_unique<CommTestWindow>(&rMain);
+    network.SetTestCommandHandler([this]() { m_pCommTest->TestCommandReceived(); });
 }
 
 NetworkWindowAdapter::~NetworkWindowAdapter()
