@@ -65,9 +65,14 @@ void SerialPacketEngine::RunCodeEngine(const SerialEngineSettings& settings)
                 at = buffer.indexOf(end, 0, kNoCase);
             }
             packetEnd = at + 1;
+        } else if (length >= 1 && start.isEmpty()) {
+            // Fixed length alone: packets follow one another.
+            if (buffer.size() < length)
+                return;
+            packetEnd = length;
         } else if (length >= 1) {
             // Fixed length: the next start code must come right after it.
-            const qsizetype next = start.isEmpty() ? 1 : buffer.indexOf(start, 1, kNoCase);
+            const qsizetype next = buffer.indexOf(start, 1, kNoCase);
             if (next == length) {
                 packetEnd = length;
             } else if (next > 0) {

@@ -72,6 +72,8 @@ std::vector<EngineCase> CodeCases()
         {"CartActionIsIgnoredAndUnknownActionDoesNothing", 1, "A", "Z", 0, kCodes, false, "AB5ZAB6Z", {}, {}, ""},
         {"IgnoredCommandsChangeNothing", 1, "A", "Z", 0, kCodes, true, "AB1ZAB2Z", {}, {}, ""},
         {"PacketHoldingTheSeparatorFindsItsOwnEntry", 1, "A", "", 3, kCodes, false, "A=Z", {"GR 9"}, {}, ""},
+        {"FixedLengthWithoutStartCodeTakesConsecutivePackets", 1, "", "", 4, kCodes, false, "AB1ZAB2ZAB",
+         {"GR 5", "BR"}, {}, "AB"},
         {"NoFramingWaitsForever", 1, "", "", 0, kCodes, false, "AB1Z", {}, {}, "AB1Z"},
         {"OtherProfileModeDoesNothing", 2, "A", "Z", 0, kCodes, false, "AB1Z", {}, {}, "AB1Z"},
     };
