@@ -1,8 +1,8 @@
 #include "netmaster/windows/SettingsDialogRules.h"
 
-#include "WireNumbers.h"
-#include "cNetworkControl.h"
-#include "cSettings.h"
+#include "netmaster/contracts/WireNumbers.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/settings/cSettings.h"
 
 #include <cmath>
 

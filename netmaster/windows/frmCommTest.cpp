@@ -1,6 +1,6 @@
 #include "netmaster/windows/frmCommTest.h"
 
-#include "WireNumbers.h"
+#include "netmaster/contracts/WireNumbers.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include "common/helpers/IniFile.h"
 #include "common/ModuleIdentity.h"
 #include "common/helpers/Prompter.h"
-#include "WireNumbers.h"
-#include "cNetworkControl.h"
-#include "cSettings.h"
+#include "netmaster/contracts/WireNumbers.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/settings/cSettings.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "netmaster/network/serial/SerialCommand.h"
 
 #include "netmaster/network/serial/ISerialCommandTarget.h"
-#include "WireNumbers.h"
+#include "netmaster/contracts/WireNumbers.h"
 
 #include <cmath>
 

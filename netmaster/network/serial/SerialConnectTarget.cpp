@@ -1,7 +1,7 @@
 #include "netmaster/network/serial/SerialConnectTarget.h"
 
-#include "PeerAddress.h"
-#include "SelfConnectCheck.h"
+#include "netmaster/network/links/PeerAddress.h"
+#include "netmaster/network/links/SelfConnectCheck.h"
 
 #include <QHostAddress>
 

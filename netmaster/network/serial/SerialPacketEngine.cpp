@@ -3,7 +3,7 @@
 #include "common/GetParameterValue.h"
 #include "netmaster/network/serial/ISerialCommandTarget.h"
 #include "netmaster/network/serial/SerialCommand.h"
-#include "WireNumbers.h"
+#include "netmaster/contracts/WireNumbers.h"
 #include "common/helpers/cqdDateFunctions.h"
 #include "common/helpers/cqdGeneralFunctions.h"
 

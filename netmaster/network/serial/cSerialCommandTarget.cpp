@@ -1,7 +1,7 @@
 #include "netmaster/network/serial/cSerialCommandTarget.h"
 
-#include "CommLogLine.h"
-#include "ISplitCollection.h"
+#include "netmaster/network/protocol/CommLogLine.h"
+#include "netmaster/contracts/ISplitCollection.h"
 #include "common/DebugLog.h"
 
 namespace {

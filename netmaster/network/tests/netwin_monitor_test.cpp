@@ -1,13 +1,13 @@
 // The serial control's monitor port with real sockets on loopback: the status
 // line each controlling system receives, and "CONNECT" requests that move the
 // serial link, fed as junk, halves and whole elements.
-#include "ScriptedPrompter.h"
-#include "cNetworkControl.h"
-#include "cNetworkMaster.h"
-#include "cSettings.h"
-#include "comm_test_wait.h"
-#include "interp_fakes.h"
-#include "uComm3.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/tests/interp_fakes.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

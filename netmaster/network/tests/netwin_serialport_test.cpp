@@ -2,16 +2,16 @@
 // named in the registry store: the status question on every opening, the
 // logging of received text, the reopening after silence, the handshaking
 // codes on the line, and the engines and commands the window offers.
-#include "ComPortDevice.h"
-#include "RegistryStore.h"
-#include "ScriptedPrompter.h"
-#include "SerialLineSettings.h"
-#include "cNetworkControl.h"
-#include "cNetworkMaster.h"
-#include "cSettings.h"
-#include "comm_test_wait.h"
-#include "interp_fakes.h"
-#include "uComm3.h"
+#include "netmaster/network/links/ComPortDevice.h"
+#include "common/helpers/RegistryStore.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/settings/SerialLineSettings.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/tests/interp_fakes.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // dialog for a sample profile (in the folder QUENDRA_HOME names) and saves a
 // picture of each of its tabs as <prefix>-general.png, -network.png and
 // -priority.png.
-#include "CommonModule.h"
-#include "cSettings.h"
+#include "common/CommonModule.h"
+#include "netmaster/network/settings/cSettings.h"
 #include "common/helpers/IniFile.h"
 #include "netmaster/windows/frmSettings.h"
 

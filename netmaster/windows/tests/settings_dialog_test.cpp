@@ -1,8 +1,8 @@
 // The settings dialog, offscreen: what it shows for the stored settings, its
 // enabling rules, every check on OK, Cancel and the close box, "Select Port",
 // the serial profile choice, and a round trip through Settings.ini.
-#include "ScriptedPrompter.h"
-#include "cSettings.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/settings/cSettings.h"
 #include "common/helpers/IniFile.h"
 #include "netmaster/windows/frmSettings.h"
 
