@@ -6,6 +6,7 @@
 #include "netmaster/app/cSplitsNetworkAdapter.h"
 #include "netmaster/windows/frmMain.h"
 #include "netmaster/windows/frmNetworkMaster.h"
+#include "netmaster/windows/CommTestWindow.h"
 #include "netmaster/network/links/qdNetControlClient.h"
 #include "netmaster/network/links/uComm3.h"
 #include "netmaster/network/links/uNetControlServer.h"
@@ -27,6 +28,8 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
     network.SetSplits(m_pSplitsAdapter.get(), m_pMembership.get());
     network.SetCaptionHandler([this]() { m_rMain.UpdateNetMasterCaption(); });
     m_pWindow->SetLogLinesHandler([this](const QString& text) { ShowMainLog(text); });
+    m_pCommTest = std::make_unique<CommTestWindow>(&rMain);
+    network.SetTestCommandHandler([this]() { m_pCommTest->TestCommandReceived(); });
 }
 
 NetworkWindowAdapter::~NetworkWindowAdapter()

@@ -14,6 +14,7 @@ class cSplitsNetworkAdapter;
 class frmMain;
 class frmNetworkMaster;
 
+class CommTestWindow;
 class NetworkWindowAdapter : public INetworkWindow
 {
 public:
@@ -41,4 +42,5 @@ private:
     std::unique_ptr<cSplitsNetworkAdapter> m_pSplitsAdapter;
     std::unique_ptr<cSplitsMembershipAdapter> m_pMembership;
     std::unique_ptr<frmNetworkMaster> m_pWindow;
+    std::unique_ptr<CommTestWindow> m_pCommTest;
 };

@@ -11,7 +11,9 @@
 #include "netmaster/windows/KeepAwake.h"
 #include "netmaster/windows/TerminationSignal.h"
 #include "netmaster/windows/frmHardwareSettings3.h"
+#include "netmaster/windows/Renderer.h"
 #include "netmaster/windows/frmMain.h"
+#include "netmaster/windows/frmSettings.h"
 
 #include <QApplication>
 
@@ -48,9 +50,19 @@ int main(int argc, char* argv[])
     };
     services.MakeKeepAwake = []() { return std::make_unique<KeepAwake>(); };
     services.Desktop = std::make_shared<DesktopActions>();
+    services.SettingsDialogAvailable = true;
 
     auto pMain = std::make_unique<frmMain>(std::move(services));
     QObject::connect(pMain.get(), &frmMain::Unloaded, &app, &QApplication::quit, Qt::QueuedConnection);
+    // The settings dialog, in the main window's colours; also shown at
+    // start-up when the profile's settings cannot be read.
+    frmMain* pMainWindow = pMain.get();
+    cSettings::SetSettingsDialog([pMainWindow](cSettings& settings) {
+        const Renderer* pRenderer = pMainWindow->GraphicsRenderer();
+        frmSettings dialog(settings, pRenderer ? pRenderer->BackColour() : QColor());
+        dialog.exec();
+        return !dialog.Cancelled;
+    });
     TerminationSignal termination;
     QObject::connect(&termination, &TerminationSignal::Terminate, pMain.get(), &frmMain::CloseFromCode);
 
@@ -58,5 +70,6 @@ int main(int argc, char* argv[])
         return 0;
     const int lResult = app.exec();
     pMain.reset();
+    cSettings::SetSettingsDialog(nullptr);
     return lResult;
 }
