@@ -131,6 +131,7 @@ frmPrintPreview::frmPrintPreview(QWidget* pOwner) : QDialog(pOwner)
     font.setPointSizeF(8.25);
     m_pText->document()->setDefaultFont(font);
     m_pText->setLineWrapMode(QTextEdit::WidgetWidth);
+    m_pText->setTabStopDistance(48); // half an inch, the rich-text default
 
     // One third of the way down the screen, centred across it.
     if (const QScreen* pScreen = QGuiApplication::primaryScreen()) {

@@ -2,6 +2,7 @@
 // start-up; closing it (or SIGTERM) runs the shut-down and ends the program.
 
 #include "CommonModule.h"
+#include "CommonWindows.h"
 #include "DesktopActions.h"
 #include "HardwareManagerStandIn.h"
 #include "KeepAwake.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
     };
     services.MakeKeepAwake = []() { return std::make_unique<KeepAwake>(); };
     services.Desktop = std::make_shared<DesktopActions>();
+    AddCommonWindows(services);
 
     auto pMain = std::make_unique<frmMain>(std::move(services));
     QObject::connect(pMain.get(), &frmMain::Unloaded, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -1,5 +1,7 @@
 #include "VelmarStartup.h"
 
+#include "common/localisation/LocalisationFN.h"
+
 #include "CommonModule.h"
 #include "PlayoutGeneral.h"
 #include "ProfileLibrary.h"
@@ -90,6 +92,7 @@ bool InitialiseVelmarNetwork(QLabel* pCaption, bool bOpen, const QString& strReg
     WriteDebug(QStringLiteral("Read StartupOptions ") + strOptions);
 
     WriteDebug(QStringLiteral("Initalising Localisation"));
+    Localisation().InitLocalisation(true);
 
     if (!StartupRules::ScreenWideEnough(components.ScreenWidth())) {
         WriteDebug(QStringLiteral("VERY Low Screen resolution"), dbmStandard, qdOutdent);
