@@ -1,12 +1,12 @@
-#include "CommonWindows.h"
+#include "netmaster/app/CommonWindows.h"
 
-#include "cSettings.h"
-#include "cSplits.h"
 #include "common/about/frmAbout.h"
 #include "common/printing/frmPrintPreview.h"
-#include "frmDiagnostics.h"
-#include "frmMain.h"
-#include "INetworkWindow.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/splits/cSplits.h"
+#include "netmaster/windows/INetworkWindow.h"
+#include "netmaster/windows/frmDiagnostics.h"
+#include "netmaster/windows/frmMain.h"
 
 #include <QPointer>
 
@@ -15,9 +15,9 @@ namespace {
 DiagnosticsSources CurrentSources(QPointer<frmMain> pMain)
 {
     DiagnosticsSources sources;
-    if (!pMain || !gclsSplits)
+    if (!pMain || !pMain->Splits())
         return sources;
-    sources.Splits = gclsSplits;
+    sources.Splits = pMain->Splits();
     sources.GroupName = [pMain](int16_t iGroup) {
         const cSettings* pSettings = pMain ? pMain->Settings() : nullptr;
         const cCartGroup* pGroup = pSettings ? pSettings->CartGroup(iGroup) : nullptr;

@@ -7,7 +7,7 @@
 #include "common/about/frmAbout.h"
 #include "common/helpers/qdHelpers.h"
 
-#include "ScriptedPrompter.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

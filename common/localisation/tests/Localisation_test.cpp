@@ -3,7 +3,7 @@
 #include "common/localisation/LanguageFile.h"
 #include "common/localisation/LocalisationFN.h"
 
-#include "DebugLogCapture.h"
+#include "common/testsupport/DebugLogCapture.h"
 
 #include <QDir>
 #include <QFile>

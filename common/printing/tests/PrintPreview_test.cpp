@@ -4,7 +4,7 @@
 #include "common/printing/RtfReader.h"
 #include "common/printing/frmPrintPreview.h"
 
-#include "ScriptedPrompter.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 #include <QAction>
 #include <QFile>
