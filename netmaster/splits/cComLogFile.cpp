@@ -52,9 +52,8 @@ QString cComLogFile::ComLogFileName(const QDateTime& dtLocal) const
     QString strFolder4 = *strFolder;
     while (strFolder4.size() > 1 && strFolder4.endsWith(QLatin1Char('/')))
         strFolder4.chop(1);
-    return CommLogFolderFor(strFolder4) + QLatin1Char('/') +
-        dtLocal.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') + qdSystemFunctions.ComputerName() +
-        QStringLiteral(".log");
+    return CommLogFolderFor(strFolder4) + QLatin1Char('/') + dtLocal.date().toString(QStringLiteral("yyyy-MM-dd")) +
+        QLatin1Char('-') + qdSystemFunctions.ComputerName() + QStringLiteral(".log");
 }
 
 void cComLogFile::WriteToComLogFile(const QString& strComLog)
