@@ -28,18 +28,24 @@ int Px(int lTwips)
 class LengthLimit : public QValidator
 {
 public:
-    LengthLimit(QLineEdit* pEdit, const int* plMax) : QValidator(pEdit), m_pEdit(pEdit), m_plMax(plMax) { }
+    LengthLimit(QLineEdit* pEdit, const int* plMax) : QValidator(pEdit), m_plMax(plMax)
+    {
+        // The length before an edit: the line edit already holds the edited
+        // text while it asks.
+        QObject::connect(pEdit, &QLineEdit::textChanged, this,
+                         [this](const QString& strText) { m_lLastLength = strText.size(); });
+    }
     State validate(QString& strInput, int&) const override
     {
         const int lMax = *m_plMax;
-        if (lMax > 0 && strInput.size() > lMax && strInput.size() > m_pEdit->text().size())
+        if (lMax > 0 && strInput.size() > lMax && strInput.size() > m_lLastLength)
             return Invalid;
         return Acceptable;
     }
 
 private:
-    QLineEdit* m_pEdit;
     const int* m_plMax;
+    qsizetype m_lLastLength = 0;
 };
 } // namespace
 
