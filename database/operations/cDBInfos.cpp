@@ -84,6 +84,11 @@ int16_t cDBInfos::GetAllDatabaseNames(const QString&, const QString&, QStringLis
 std::shared_ptr<cDBInfo> cDBInfos::GetDatabaseInformation(const QString&, const QString&, const QString& DBName, bool,
                                                           bool& Handled)
 {
+    // An empty collection leaves the library to list and to describe, so
+    // the chooser shows the folder or server; one with entries answers for
+    // itself, also that it does not know a name.
+    if (m_items.empty())
+        return nullptr;
     Handled = true;
     return ItemByName(DBName);
 }

@@ -34,7 +34,8 @@ public:
     bool LoadFromFolder2(const QString& DBLocation, const QString& DBConnect);
 
     // As an operations implementation: names and information from the
-    // contents (an empty collection leaves listing to the library); every
+    // contents (an empty collection leaves listing and describing to the
+    // library); every
     // change to the library; notifications change nothing.
     bool CreateDatabase(enDatabaseType, const QString&, const QString&, const QString&, const QString&, bool&) override
     {
