@@ -89,6 +89,8 @@ bool CopyIsSound(const QString& strTemp, QString* pstrProblem)
         *pstrProblem = QString::fromUtf8(sqlite3_errmsg(copy.db));
         return false;
     }
+    // The check reads every page once: mapped, it reads them without copying.
+    sqlite3_exec(copy.db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     sqlite3_stmt* stmt = nullptr;
     rc = sqlite3_prepare_v2(copy.db, "PRAGMA integrity_check", -1, &stmt, nullptr);
     QStringList lines;
