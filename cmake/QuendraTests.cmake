@@ -11,6 +11,9 @@ function(quendra_add_tests lib)
     string(REPLACE "/" "_" exe ${exe})
     add_executable(${exe} ${src})
     target_include_directories(${exe} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    # Fixture files are found by this absolute folder, not by __FILE__, which a
+    # compiler cache may have made relative.
+    target_compile_definitions(${exe} PRIVATE QUENDRA_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}/tests")
     target_link_libraries(${exe} PRIVATE ${lib} ${ARGN} quendra_testmain GTest::gmock GTest::gtest)
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST

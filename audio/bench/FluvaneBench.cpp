@@ -4,8 +4,8 @@
 // pitch kept. Arrays of 250 ms are handed over as the player does.
 //
 //   audio_bench [seconds of audio, default 60]
-#include "SampleConverterComponent.h"
-#include "TimeStretchComponent.h"
+#include "audio/components/SampleConverterComponent.h"
+#include "audio/components/TimeStretchComponent.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The sound-system device, checked on its "null" device (present wherever
 // the sound system is, card or not): opening, writing and reading, readiness
 // through its descriptors on the event loop, and positive error codes.
-#include "AlsaAudioDevice.h"
-#include "AudioDeviceWatcher.h"
-#include "MultimediaError.h"
+#include "audio/device/AlsaAudioDevice.h"
+#include "audio/device/AudioDeviceWatcher.h"
+#include "audio/base/MultimediaError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -99,5 +99,19 @@ TEST(AlsaDeviceTest, DeviceNamesStartWithTheDefault)
     ASSERT_FALSE(names.isEmpty());
     EXPECT_EQ(names.first(), QStringLiteral("default"));
     EXPECT_EQ(names.count(QStringLiteral("default")), 1);
+    EXPECT_EQ(AlsaAudioDevice::DeviceNames(enAudioDirection::Playback), names) << "the same list each time";
+}
+
+TEST(AlsaDeviceTest, TheDeviceListIsFilteredAndOrdered)
+{
+    // However the sound system orders its hints, the n-th device keeps its number.
+    const QStringList a = AlsaAudioDevice::FilterDeviceNames(
+        {"null", "plughw:CARD=B,DEV=0", "default", "hw:CARD=A,DEV=0", "plughw:CARD=B,DEV=0", " ", "pulse"});
+    const QStringList b =
+        AlsaAudioDevice::FilterDeviceNames({"pulse", "hw:CARD=A,DEV=0", "plughw:CARD=B,DEV=0", "null"});
+    const QStringList expected{"default", "hw:CARD=A,DEV=0", "plughw:CARD=B,DEV=0", "pulse"};
+    EXPECT_EQ(a, expected);
+    EXPECT_EQ(b, expected);
+    EXPECT_EQ(AlsaAudioDevice::FilterDeviceNames({}), QStringList{"default"});
 }
 } // namespace

@@ -1,11 +1,12 @@
 // The file reader and writer: what is written reads back, in the file's own
 // format or converted; templates choose the WAVE coding; failures answer
 // false with a description.
-#include "AudioFileComponent.h"
+#include "audio/components/AudioFileComponent.h"
 #include "AudioTestSupport.h"
-#include "FormatSettingsComponent.h"
-#include "MultimediaAPI.h"
+#include "audio/components/FormatSettingsComponent.h"
+#include "audio/components/MultimediaAPI.h"
 
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 #include <limits>
 #include <sndfile.h>
@@ -182,6 +183,62 @@ TEST(AudioFileTest, FailuresAnswerFalseWithADescription)
     EXPECT_TRUE(file.ReadFrames(10, &ok).empty());
     EXPECT_FALSE(ok);
     EXPECT_FALSE(file.SetFormatFromTemplate(PathOf("text.wav")));
+}
+
+TEST(AudioFileTest, RatesOutsideWhatTheConverterServesAreAFormatError)
+{
+    // A header claiming 1 Hz once made a converting read run for minutes;
+    // such files are refused at open, at once.
+    struct Case
+    {
+        uint32_t rate;
+        bool opens;
+    };
+    const Case cases[] = {{1, false}, {999, false}, {800000, false}, {1000, true}, {8000, true}, {768000, true}};
+    for (const Case& c : cases) {
+        const QString path = PathOf("rate.wav");
+        ASSERT_TRUE(audiotest::WriteBytes(path, audiotest::WaveBytes(c.rate, 2, std::vector<int16_t>(2000, 1000))));
+        AudioFileComponent file;
+        QElapsedTimer clock;
+        clock.start();
+        const bool opened = file.OpenFile(path);
+        EXPECT_EQ(opened, c.opens) << c.rate;
+        if (opened) {
+            file.SetFormat(44100, 2);
+            const std::vector<int16_t> all = ReadAll(file, 4410);
+            EXPECT_NEAR(double(all.size() / 2), 1000.0 * 44100.0 / c.rate, 64.0 + 1000.0 * 44100.0 / c.rate * 0.01)
+                << c.rate;
+        } else {
+            EXPECT_FALSE(file.LastError().isEmpty());
+            bool ok = true;
+            EXPECT_TRUE(file.ReadFrames(44100, &ok).empty());
+        }
+        EXPECT_LT(clock.elapsed(), 1000) << c.rate;
+    }
+}
+
+TEST(AudioFileTest, ConverterRefusesRatesItDoesNotServeAndWorksLinearly)
+{
+    SampleConverterComponent converter;
+    converter.SetInputFormat(1, 2);
+    converter.SetOutputFormat(44100, 2);
+    EXPECT_NE(converter.Prepare(1), 0);
+
+    // The largest step up the converter serves: the output of one call is
+    // the input's length times the ratio, delivered without waste.
+    converter.SetInputFormat(1000, 1);
+    converter.SetOutputFormat(768000, 1);
+    ASSERT_EQ(converter.Prepare(1), 0);
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<int16_t> out;
+    size_t total = 0;
+    const std::vector<int16_t> in = audiotest::Sine(100, 1000, 1, 1000);
+    ASSERT_TRUE(converter.ConvertSamples(in.data(), 1000, out));
+    total += out.size();
+    total += converter.Flush().size();
+    EXPECT_NEAR(double(total), 768000.0, 768.0);
+    EXPECT_LT(clock.elapsed(), 3000);
 }
 
 TEST(AudioFileTest, AStreamOfUnknownLengthReadsToItsEnd)

@@ -70,4 +70,34 @@ inline QByteArray ReadBytes(const QString& strPath)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// A 16-bit PCM WAVE file's bytes whose header says lRate and lChannels.
+inline QByteArray WaveBytes(uint32_t lRate, uint16_t lChannels, const std::vector<int16_t>& samples)
+{
+    QByteArray out;
+    auto put32 = [&out](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.append(char((v >> (8 * i)) & 0xff));
+    };
+    auto put16 = [&out](uint16_t v) {
+        out.append(char(v & 0xff));
+        out.append(char(v >> 8));
+    };
+    const uint32_t dataBytes = uint32_t(samples.size() * 2);
+    out.append("RIFF");
+    put32(36 + dataBytes);
+    out.append("WAVEfmt ");
+    put32(16);
+    put16(1);
+    put16(lChannels);
+    put32(lRate);
+    put32(lRate * lChannels * 2);
+    put16(uint16_t(lChannels * 2));
+    put16(16);
+    out.append("data");
+    put32(dataBytes);
+    for (int16_t v : samples)
+        put16(uint16_t(v));
+    return out;
+}
+
 } // namespace audiotest

@@ -1,13 +1,13 @@
 // The engine settings: defaults, limits, the legacy key, the dialog, the
 // settings object, and the tagged engine log.
 #include "AudioTestSupport.h"
-#include "Fluvane3_FN.h"
-#include "FluvaneModule.h"
-#include "ScriptedPrompter.h"
-#include "cFluvSettings.h"
-#include "cqdGeneralFunctions.h"
-#include "cqdSettingsFunctions.h"
-#include "frmSettings.h"
+#include "audio/base/Fluvane3_FN.h"
+#include "audio/base/FluvaneModule.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "audio/module/cFluvSettings.h"
+#include "common/helpers/cqdGeneralFunctions.h"
+#include "common/helpers/cqdSettingsFunctions.h"
+#include "audio/module/frmSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>

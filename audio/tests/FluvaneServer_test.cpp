@@ -1,11 +1,15 @@
 // The library's server face: class records in the registry store, class
 // factories by identifier, the unload test, and the shared library's exports.
-#include "FluvaneClasses.h"
-#include "FluvaneObjectCount.h"
-#include "FluvaneServer.h"
-#include "LibrarySymbols.h"
-#include "cFluvSettings.h"
-#include "cqdSettingsFunctions.h"
+#include "audio/controls/uFluvPlayer3.h"
+#include "audio/device/AudioDeviceProvider.h"
+#include "audio/engines/cFluvPlay3.h"
+#include "audio/module/FluvaneClasses.h"
+#include <QCoreApplication>
+#include "audio/base/FluvaneObjectCount.h"
+#include "audio/module/FluvaneServer.h"
+#include "common/testsupport/LibrarySymbols.h"
+#include "audio/module/cFluvSettings.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 
 #include <QFileInfo>
 #include <dlfcn.h>
@@ -54,7 +58,7 @@ TEST(FluvaneServerTest, RegisterRecordsCreatableClassesAndUnregisterRemovesThem)
     EXPECT_FALSE(
         qdSettingsFunctions
             .ReadRegistryString(hkLocalMachine,
-                                QStringLiteral("SOFTWARE\\Classes\\CLSID\\{A5DF9559-AFAB-46D8-A43C-498921092962}"),
+                                QStringLiteral("SOFTWARE\\Classes\\CLSID\\{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}"),
                                 QString(), {})
             .size());
 
@@ -75,8 +79,8 @@ TEST(FluvaneServerTest, FactoryCreatesByClassAndUnloadWaitsForObjects)
     void* pv = reinterpret_cast<void*>(1);
     EXPECT_EQ(GetFluvaneClassObject(&settingsClass, &settingsClass, &pv), frNoInterface);
     EXPECT_EQ(pv, nullptr);
-    const FluvaneGuid playClass = Guid(QStringLiteral("{A5DF9559-AFAB-46D8-A43C-498921092962}"));
-    EXPECT_EQ(GetFluvaneClassObject(&playClass, &factoryId, &pv), frClassNotAvailable);
+    const FluvaneGuid unknownClass = Guid(QStringLiteral("{00000000-1111-2222-3333-444444444444}"));
+    EXPECT_EQ(GetFluvaneClassObject(&unknownClass, &factoryId, &pv), frClassNotAvailable);
     EXPECT_EQ(GetFluvaneClassObject(&settingsClass, &factoryId, nullptr), frPointer);
 
     ASSERT_EQ(GetFluvaneClassObject(&settingsClass, &factoryId, &pv), frOk);
@@ -94,6 +98,45 @@ TEST(FluvaneServerTest, FactoryCreatesByClassAndUnloadWaitsForObjects)
     EXPECT_EQ(CanUnloadFluvane(), frFalse) << "locked";
     FluvaneObjectCount::ReleaseLock();
     EXPECT_EQ(CanUnloadFluvane(), frOk);
+}
+
+TEST(FluvaneServerTest, PlayEngineAndPlayerAreCreatedByTheirClassIds)
+{
+    AudioDeviceProvider::SetCurrent(std::make_shared<ManualDeviceProvider>());
+    const FluvaneGuid factoryId = FluvaneClassFactoryId();
+    struct Case
+    {
+        const char* classId;
+        const char* interfaceId;
+    };
+    const Case cases[] = {
+        {"{A5DF9559-AFAB-46D8-A43C-498921092962}", "{882F6CCE-C6A6-45EB-A283-C6CCBF2FF0F9}"},
+        {"{F6849331-6DDD-4D09-9458-5858A31F6435}", "{7C4F723D-11BF-4C71-8E88-DDF0E0DDE3FA}"},
+    };
+    for (const Case& c : cases) {
+        const FluvaneGuid classId = Guid(QString::fromLatin1(c.classId));
+        void* pv = nullptr;
+        ASSERT_EQ(GetFluvaneClassObject(&classId, &factoryId, &pv), frOk) << c.classId;
+        auto* factory = static_cast<IFluvaneClassFactory*>(pv);
+        void* object = nullptr;
+        ASSERT_EQ(factory->CreateInstance(Guid(QString::fromLatin1(c.interfaceId)), &object), frOk);
+        ASSERT_NE(object, nullptr);
+        factory->Release();
+        if (c.classId == cases[0].classId) {
+            auto* engine = static_cast<cFluvPlay3*>(object);
+            EXPECT_EQ(engine->EngineName(), QStringLiteral("FluvPlay3 (PCM)"));
+            delete engine;
+        } else {
+            auto* player = static_cast<uFluvPlayer3*>(object);
+            EXPECT_EQ(player->EngineType(), 0);
+            EXPECT_NE(player->Engine(), nullptr) << "a created player has its engine";
+            EXPECT_EQ(player->Status(), psClosed);
+            delete player;
+        }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CanUnloadFluvane(), frOk);
+    AudioDeviceProvider::SetCurrent(nullptr);
 }
 
 #ifdef QDFLUVANE_LIBRARY_FILE
@@ -137,7 +180,9 @@ TEST(FluvaneServerTest, SharedLibraryShowsNoCopiesOfOtherLibrariesCode)
                                     QStringLiteral("FluvaneObjectToken::"),   QStringLiteral("IFluvaneClassFactory::"),
                                     QStringLiteral("AudioFormat::"),          QStringLiteral("cFluvSettings::"),
                                     QStringLiteral("_cFluvPlay3::"),          QStringLiteral("IFluvPlayCallback::"),
-                                    QStringLiteral("IFluvRecordCallback::"),  QStringLiteral("iFluvPlayFrmCallback::")};
+                                    QStringLiteral("IFluvRecordCallback::"),  QStringLiteral("iFluvPlayFrmCallback::"),
+                                    QStringLiteral("cFluvPlay3::"),           QStringLiteral("uFluvPlayer3::"),
+                                    QStringLiteral("IPropertyBag::"),         QStringLiteral("IniPropertyBag::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)
         EXPECT_TRUE(IsPublicSymbol(strSymbol, publicFace)) << strSymbol.toStdString();

@@ -1,6 +1,6 @@
 // The core level scans and the audio-format object's text form.
-#include "AudioFormat.h"
-#include "qdAudio.h"
+#include "audio/components/AudioFormat.h"
+#include "audio/components/qdAudio.h"
 
 #include <gtest/gtest.h>
 #include <vector>

@@ -1,11 +1,11 @@
 // The per-engine mailboxes: notices reach the engine later, from the event
 // loop, in order; they are dropped when the engine is gone, when the handler
 // is cleared and when they belong to an earlier opening of the device.
-#include "Fluvane3_FN.h"
-#include "frmFluvPlay.h"
-#include "frmFluvRecord.h"
-#include "iFluvPlayFrmCallback.h"
-#include "iFluvRecordFrmHandler.h"
+#include "audio/base/Fluvane3_FN.h"
+#include "audio/engines/frmFluvPlay.h"
+#include "audio/engines/frmFluvRecord.h"
+#include "audio/engines/iFluvPlayFrmCallback.h"
+#include "audio/engines/iFluvRecordFrmHandler.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The sample converter: a stream keeps its length ratio and its tones across
 // arrays, channel counts are mapped, and formats it cannot make are refused.
 #include "AudioTestSupport.h"
-#include "SampleConverterComponent.h"
+#include "audio/components/SampleConverterComponent.h"
 
 #include <gtest/gtest.h>
 

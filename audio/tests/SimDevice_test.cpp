@@ -1,12 +1,12 @@
 // The devices without a sound card: the simulated device keeps real time and
 // wakes the event loop through its timer descriptor; the manual-clock device
 // moves only when the test says, and wakes the loop the same way.
-#include "AudioDeviceWatcher.h"
-#include "AudioFileComponent.h"
+#include "audio/device/AudioDeviceWatcher.h"
+#include "audio/components/AudioFileComponent.h"
 #include "AudioTestSupport.h"
-#include "ManualAudioDevice.h"
-#include "MultimediaError.h"
-#include "SimAudioDevice.h"
+#include "audio/device/ManualAudioDevice.h"
+#include "audio/base/MultimediaError.h"
+#include "audio/device/SimAudioDevice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -217,6 +217,56 @@ TEST(ManualDeviceTest, MovesOnlyWhenAdvancedWhileRunning)
     EXPECT_EQ(device.PlayedFrames(), 400);
     EXPECT_EQ(device.UnderrunFrames(), 50);
     EXPECT_EQ(device.PlayedSamples(), Ramp(0, 400));
+}
+
+TEST(ManualDeviceTest, GainIsAppliedAsFramesAreWritten)
+{
+    ManualAudioDevice device(enAudioDirection::Playback);
+    ASSERT_EQ(device.Open({8000, 1}, 10, 40), 0);
+    int32_t written = 0;
+    const std::vector<int16_t> loud(20, 10000);
+    ASSERT_EQ(device.Write(loud.data(), 20, &written), 0);
+    device.SetGain(0.25f);
+    ASSERT_EQ(device.Write(loud.data(), 20, &written), 0);
+    device.SetGain(7.0f); // limited to full gain
+    EXPECT_EQ(device.Gain(), 1.0f);
+    device.Start();
+    device.Advance(40);
+    std::vector<int16_t> expected(20, 10000);
+    expected.insert(expected.end(), 20, 2500);
+    EXPECT_EQ(device.PlayedSamples(), expected) << "frames already held keep the gain they were written with";
+}
+
+TEST(ManualDeviceTest, UnderrunsAndOverrunsAreCountedOncePerGap)
+{
+    ManualAudioDevice playback(enAudioDirection::Playback);
+    ASSERT_EQ(playback.Open({8000, 1}, 10, 40), 0);
+    const std::vector<int16_t> frames(10, 1);
+    int32_t written = 0;
+    playback.Start();
+    playback.Write(frames.data(), 10, &written);
+    playback.Advance(15); // runs dry
+    playback.Advance(15); // still dry: the same gap
+    EXPECT_EQ(playback.UnderrunCount(), 1);
+    playback.Write(frames.data(), 10, &written);
+    playback.Advance(5);
+    EXPECT_EQ(playback.UnderrunCount(), 1);
+    playback.Advance(10);
+    EXPECT_EQ(playback.UnderrunCount(), 2);
+    EXPECT_EQ(playback.UnderrunFrames(), 5 + 15 + 5);
+    int32_t delay = -1;
+    playback.Delay(&delay);
+    EXPECT_EQ(delay, 0) << "everything written has been heard";
+
+    ManualAudioDevice capture(enAudioDirection::Capture);
+    ASSERT_EQ(capture.Open({8000, 1}, 10, 40), 0);
+    capture.Start();
+    capture.Advance(50);
+    EXPECT_EQ(capture.OverrunCount(), 1);
+    ASSERT_EQ(capture.Open({8000, 1}, 10, 40), -1);
+    capture.Close();
+    ASSERT_EQ(capture.Open({8000, 1}, 10, 40), 0);
+    EXPECT_EQ(capture.OverrunCount(), 0) << "counted per opening";
 }
 
 TEST(ManualDeviceTest, ReadinessFollowsTheWakeThresholdThroughTheLoop)

@@ -2,7 +2,7 @@
 // with the pitch kept for a tempo change and following the speed otherwise;
 // stereo channels stay in step.
 #include "AudioTestSupport.h"
-#include "TimeStretchComponent.h"
+#include "audio/components/TimeStretchComponent.h"
 
 #include <gtest/gtest.h>
 

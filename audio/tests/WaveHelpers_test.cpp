@@ -2,10 +2,10 @@
 // the empty WAVE template, the multimedia result box, word packing and the
 // sample-rate list.
 #include "AudioTestSupport.h"
-#include "FormatTagDetails.h"
-#include "MultimediaAPI.h"
-#include "MultimediaError.h"
-#include "ScriptedPrompter.h"
+#include "audio/components/FormatTagDetails.h"
+#include "audio/components/MultimediaAPI.h"
+#include "audio/base/MultimediaError.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 #include <QComboBox>
 #include <QLineEdit>

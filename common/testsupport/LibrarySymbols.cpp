@@ -28,6 +28,10 @@ bool IsPublicSymbol(QString strSymbol, const QStringList& prefixes)
     for (const char* szKind : {"typeinfo name for ", "typeinfo for ", "vtable for "})
         if (strSymbol.startsWith(QLatin1String(szKind)))
             strSymbol = strSymbol.mid(qsizetype(strlen(szKind))) + QStringLiteral("::");
+    // The entry of a member reached through a second base class belongs to its class.
+    for (const char* szKind : {"non-virtual thunk to ", "virtual thunk to "})
+        if (strSymbol.startsWith(QLatin1String(szKind)))
+            strSymbol = strSymbol.mid(qsizetype(strlen(szKind)));
     for (const QString& strPrefix : prefixes)
         if (strSymbol.startsWith(strPrefix))
             return true;

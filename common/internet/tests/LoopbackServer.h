@@ -14,7 +14,7 @@ class LoopbackServer
 {
 public:
     // Folder of the test sources, where the fixture scripts live.
-    static QString FixtureFolder() { return QFileInfo(QStringLiteral(__FILE__)).absolutePath(); }
+    static QString FixtureFolder() { return QStringLiteral(QUENDRA_TEST_SOURCE_DIR); }
 
     static quint16 FreePort()
     {
