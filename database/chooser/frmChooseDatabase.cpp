@@ -173,6 +173,10 @@ QString frmChooseDatabase::ChooseDatabase(enDatabaseType DBType, const QString& 
     InputBoxPrompter inputBox(InputBoxStyle::Database);
     frmChooseDatabase dlg;
     t_pCurrent = &dlg;
+    struct ClearCurrent
+    {
+        ~ClearCurrent() { t_pCurrent = nullptr; }
+    } clearCurrent;
     dlg.m_strSelectedName = DefaultDatabase;
     dlg.m_bAllowEdits = AllowEdits;
     dlg.m_lDBType = DBType;
@@ -197,7 +201,6 @@ QString frmChooseDatabase::ChooseDatabase(enDatabaseType DBType, const QString& 
     }
     dlg.m_pCaller = nullptr;
     dlg.m_pLibrary.reset();
-    t_pCurrent = nullptr;
     return strResult;
 }
 

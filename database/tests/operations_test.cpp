@@ -114,6 +114,20 @@ TEST_P(DbOperations, CallingProtocolOverEveryMember)
                 << sz;
     }
 
+    // A title holding NUL is refused, not cut, on both kinds; the stored one stays.
+    h = false;
+    EXPECT_FALSE(databases.Utilites()->ReTitleDatabase(type, strLoc, strConn, strA,
+                                                       QStringLiteral("cut") + QChar(0) + QStringLiteral("here"), h));
+    h = false;
+    EXPECT_EQ(databases.Utilites()->GetDatabaseInformation(strLoc, strConn, strA, true, h)->Description,
+              QStringLiteral("New title"));
+    h = false;
+    EXPECT_FALSE(databases.Utilites()->CreateDatabase(type, strLoc, strConn, place->Name("Nul"),
+                                                      QStringLiteral("a") + QChar(0) + QStringLiteral("b"), h));
+    h = false;
+    EXPECT_FALSE(databases.Utilites()->GetDatabaseInformation(strLoc, strConn, place->Name("Nul"), true, h))
+        << "nothing made for a refused title";
+
     // A host that handles everything: its answers count, the library does nothing.
     host.HandleMembers = QStringList{"CreateDatabase", "DeleteDatabase", "ReTitleDatabase"};
     host.HandledResult = true;
