@@ -1,6 +1,7 @@
 // Copying, renaming and deleting database files, and the name and title
 // checks on every way into the engine.
 #include "database/engine/DatabaseEngine.h"
+#include "database/engine/DbFileLock.h"
 #include "database/engine/DbNameCheck.h"
 #include "database/engine/QdbFile.h"
 #include "database/operations/DbFileOperations.h"
@@ -265,6 +266,11 @@ TEST_F(DbFileOps, DeleteAndRenameWaitForExclusiveAccess)
         EXPECT_TRUE(QFile::exists(Path("Held")));
         ASSERT_EQ(prompter.Boxes.size(), 2);
         EXPECT_TRUE(prompter.Boxes[0].Text.contains("in use by another program"));
+    }
+    {
+        // The holder's process may take a moment to let go after it is stopped.
+        DbFileLock wait;
+        ASSERT_TRUE(wait.Acquire(Path("Held"), DbFileLock::Mode::Exclusive, 5000));
     }
     // Companions go after the database file; a missing file answers False
     // without a message, after removing companions left without it.
