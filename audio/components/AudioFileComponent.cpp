@@ -112,8 +112,6 @@ bool AudioFileComponent::CloseFile()
         m_lFormatRate = formatRate;
         m_lFormatChannels = formatChannels;
     }
-    if (m_bWriting && sf_error(Handle(m_pFile)) != SF_ERR_NO_ERROR)
-        ok = Fail(QStringLiteral("The file could not be written: ") + LibraryError(Handle(m_pFile)));
     if (sf_close(Handle(m_pFile)) != 0 && m_bWriting)
         ok = Fail(QStringLiteral("The file could not be finished"));
     m_pFile = nullptr;
