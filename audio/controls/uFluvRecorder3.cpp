@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -653,6 +654,11 @@ int32_t uFluvRecorder3::CloseRecording(bool& bSaveRecording)
         } else if (m_strRecordingFileName != m_strAudioFileName) {
             const QByteArray from = QFile::encodeName(m_strRecordingFileName);
             const QByteArray to = QFile::encodeName(m_strAudioFileName);
+            // The temporary file was private to this recording; the saved
+            // one gets the permissions of any new file.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::chmod(from.constData(), 0666 & ~mask);
             // Replaces an existing destination in one step.
             if (::rename(from.constData(), to.constData()) != 0) {
                 result = errno == 0 ? -1 : errno;
