@@ -527,7 +527,9 @@ void cFluvRecord3::CloseDevice()
 {
     if (m_pWatcher) {
         m_pWatcher->Detach();
-        m_pWatcher.reset();
+        // The owner may end the capture from inside the watcher's own call
+        // (a failure reported from it): the watcher goes once that call is over.
+        m_pWatcher.release()->deleteLater();
     }
     if (m_pDevice) {
         m_pDevice->Close();

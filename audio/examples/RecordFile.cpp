@@ -69,9 +69,9 @@ int main(int argc, char** argv)
     if (sim)
         AudioDeviceProvider::SetCurrent(std::make_shared<SimDeviceProvider>(QString(), feed));
 
+    int exitCode = 0;
     uFluvRecorder3 recorder;
     recorder.InitProperties();
-    int exitCode = 0;
     QObject::connect(&recorder, &uFluvRecorder3::RecordOpenEvent, [] { Print(QStringLiteral("RecordOpen")); });
     QObject::connect(&recorder, &uFluvRecorder3::RecordingEvent, [] { Print(QStringLiteral("Recording")); });
     QObject::connect(&recorder, &uFluvRecorder3::PausedEvent, [] { Print(QStringLiteral("Paused")); });

@@ -87,6 +87,8 @@ protected:
     }
     void TearDown() override
     {
+        if (recorder)
+            QObject::disconnect(recorder.get(), nullptr, nullptr, nullptr);
         recorder.reset();
         playtest::Settle();
     }
@@ -246,6 +248,21 @@ TEST_F(RecorderTest, SavingDiscardingAndEmptyRecordings)
         EXPECT_EQ(recorder->Status(), rsClosed);
         EXPECT_TRUE(recorder->AudioFileName().isEmpty());
     }
+}
+
+TEST_F(RecorderTest, AControlDestroyedWhileRecordingKeepsTheRecording)
+{
+    const std::vector<int16_t> fed = Noise(20 * kBuffer);
+    devices.Provider().SetCaptureSamples(fed);
+    const AudioFormat format = WaveMono8k();
+    const QString file = folder + QStringLiteral("/take.wav");
+    ASSERT_EQ(recorder->RecordAudio(file, &format, 0, 0, rfDefault), 0);
+    Capture(10);
+    recorder.reset();
+    EXPECT_EQ(Files(), QStringList{QStringLiteral("take.wav")});
+    const std::vector<int16_t> recorded = ReadAll(file);
+    ASSERT_GE(recorded.size(), size_t(8 * kBuffer)) << "the cache still held is written too";
+    EXPECT_TRUE(std::equal(recorded.begin(), recorded.end(), fed.begin()));
 }
 
 TEST_F(RecorderTest, AFailedSaveIsReportedAndKeepsTheAudioInTheTemporaryFile)
