@@ -7,6 +7,8 @@
 #include "audio/components/TimeStretchComponent.h"
 #include "audio/controls/IPropertyBag.h"
 #include "audio/device/AudioDeviceProvider.h"
+#include "audio/digigram/DigigramHiCommon.h"
+#include "audio/digigram/cFluvPlayDH3.h"
 #include "audio/engines/cFluvPlay3.h"
 #include "audio/base/FluvaneNumbers.h"
 #include "common/helpers/Prompter.h"
@@ -68,6 +70,11 @@ uFluvPlayer3::~uFluvPlayer3()
         m_pPCMEngine->TerminateFluvane();
         m_pPCMEngine->SetCallBack(nullptr);
         m_pPCMEngine.reset();
+    }
+    if (m_pDHEngine) {
+        m_pDHEngine->TerminateFluvane();
+        m_pDHEngine->SetCallBack(nullptr);
+        m_pDHEngine.reset();
     }
     m_pEngine = nullptr;
     m_pFile.reset();
@@ -180,6 +187,8 @@ int16_t uFluvPlayer3::WaveOutDeviceNumber() const
 void uFluvPlayer3::SetWaveOutDeviceNumber(int16_t iDevice)
 {
     m_iWaveOutDeviceNumber = iDevice;
+    if (m_pDHEngine)
+        m_pDHEngine->SetWaveDeviceNumber(iDevice);
     if (m_pPCMEngine)
         m_pPCMEngine->SetWaveDeviceNumber(iDevice);
     emit PropertyChanged(QStringLiteral("WaveOutDeviceNumber"));
@@ -191,6 +200,8 @@ void uFluvPlayer3::SetWaveBufferLengthms(int32_t lLength)
         Box(QStringLiteral("Invalid Buffer Length Specified"), true);
         return;
     }
+    if (m_pDHEngine)
+        m_pDHEngine->SetWaveBufferLengthms(lLength);
     if (m_pPCMEngine)
         m_pPCMEngine->SetWaveBufferLengthms(lLength);
     m_lWaveBufferLengthms = lLength;
@@ -203,6 +214,8 @@ void uFluvPlayer3::SetNumberWaveBuffers(int32_t lCount)
         Box(QStringLiteral("Invalid Number of Wave Buffers Specified "), true);
         return;
     }
+    if (m_pDHEngine)
+        m_pDHEngine->SetNumberWaveBuffers(int16_t(std::min(lCount, 32767)));
     if (m_pPCMEngine)
         m_pPCMEngine->SetNumberWaveBuffers(int16_t(std::min(lCount, 32767)));
     m_lNumberWaveBuffers = lCount;
@@ -218,7 +231,7 @@ void uFluvPlayer3::SetTimeStretchPreservePitch(bool bPreserve)
 float uFluvPlayer3::TimeStretchRatio() const
 {
     if (m_pEngine && (m_pEngine->Flags() & epffSupportsSpeedChange))
-        return 0.0f; // the only such engine is not built in this library
+        return m_lEngineType == efetDigigramHigh && m_pDHEngine ? m_pDHEngine->TimeStretch() : 0.0f;
     return m_sTimeStretchRatio;
 }
 
@@ -230,6 +243,8 @@ void uFluvPlayer3::SetTimeStretchRatio(float& sRatio)
         sRatio = 1.5f;
     if (m_pEngine && (m_pEngine->Flags() & epffSupportsSpeedChange)) {
         m_sTimeStretchRatio = sRatio;
+        if (m_lEngineType == efetDigigramHigh && m_pDHEngine)
+            m_pDHEngine->SetTimeStretch(sRatio);
     } else {
         if (sRatio == m_sTimeStretchRatio)
             return;
@@ -368,6 +383,8 @@ void uFluvPlayer3::SetPlayerReference(int32_t r)
     m_lPlayerReference = r;
     if (m_pPCMEngine)
         m_pPCMEngine->SetPlayerReference(r);
+    if (m_pDHEngine)
+        m_pDHEngine->SetPlayerReference(r);
     Log(QStringLiteral("Finish Set PlayerReference: %1").arg(r), 5, kOutdent);
 }
 
@@ -427,6 +444,10 @@ bool uFluvPlayer3::SetSoundcardFormat(int32_t eSampleRate, int32_t eChannels)
         m_pStretchLeft->SetSampleRate(m_lSampleRate);
         m_pStretchRight->SetSampleRate(m_lSampleRate);
     }
+    if (m_pDHEngine) {
+        m_pDHEngine->SetChannels(m_iChannels);
+        m_pDHEngine->SetSampleRate(m_lSampleRate);
+    }
     if (m_pPCMEngine) {
         m_pPCMEngine->SetChannels(m_iChannels);
         m_pPCMEngine->SetSampleRate(m_lSampleRate);
@@ -445,10 +466,12 @@ void uFluvPlayer3::SetEngineType(int32_t v)
         return;
     }
     if (v == efetDigigramHigh) {
-        if (!InitDHPlayer()) {
+        if (!m_pDHEngine && !InitDHPlayer()) {
             Log(QStringLiteral("Exit as failed to InitDHPlayer"), 5, kOutdent);
             return;
         }
+        m_pEngine = m_pDHEngine.get();
+        Log(QStringLiteral("Engine Type set to DigigramHi"));
     } else {
         if (!m_pPCMEngine && !InitPCMPlayer()) {
             Log(QStringLiteral("Exit as failed to InitPCMPlayer"), 5, kOutdent);
@@ -486,11 +509,30 @@ bool uFluvPlayer3::InitPCMPlayer()
 bool uFluvPlayer3::InitDHPlayer()
 {
     Log(QStringLiteral("Start InitDHPlayer"), 5, kIndent);
-    // The card's driver library is not part of this build: the player takes
-    // the path of a machine where it cannot be loaded.
-    Box(QStringLiteral("The Digigram driver is not available on this machine"), true);
-    Log(QStringLiteral("Failed - Couldn't load DLL"), 5, kOutdent);
-    return false;
+    // Without a driver backend that loads the machine has no card: the
+    // player keeps the engine it has.
+    const bool silent = false;
+    if (!LoadDigigramDriver(silent)) {
+        Log(QStringLiteral("Failed - Couldn't load DLL"), 5, kOutdent);
+        return false;
+    }
+    FreeDigigramDriver();
+    try {
+        m_pDHEngine = std::make_unique<cFluvPlayDH3>();
+    } catch (const std::exception& e) {
+        Log(QStringLiteral("Error Creating DHPlayer: 0:") + QString::fromLocal8Bit(e.what()), 5, kOutdent);
+        return false;
+    }
+    m_pDHEngine->SetCallBack(this);
+    m_pDHEngine->SetPlayerReference(m_lPlayerReference);
+    m_pDHEngine->SetChannels(m_iChannels);
+    m_pDHEngine->SetSampleRate(m_lSampleRate);
+    // The card's outputs are numbered from 1.
+    m_pDHEngine->SetWaveDeviceNumber(std::max<int32_t>(1, m_iWaveOutDeviceNumber));
+    m_pDHEngine->SetWaveBufferLengthms(m_lWaveBufferLengthms);
+    m_pDHEngine->SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
+    Log(QStringLiteral("Finish InitDHPlayer"), 5, kOutdent);
+    return true;
 }
 
 void uFluvPlayer3::InitNCTFile()
@@ -650,6 +692,21 @@ int32_t uFluvPlayer3::OpenAudio(const QString& fName)
         initialised = m_pEngine->InitialiseFluvane() == 0;
         if (initialised && m_pPCMEngine && m_pEngine == m_pPCMEngine.get())
             m_lEngineBufferSamples = m_pPCMEngine->BufferBytes() / 2;
+    } else if (m_pEngine && m_pEngine->InitialiseFluvane() == 0 && m_lEngineType == efetDigigramHigh && m_pDHEngine) {
+        if (!m_pDHEngine->OpenAudioFile(fName)) {
+            CloseAudio();
+            if (m_bReportErrors)
+                Box(QStringLiteral("There was a problem opening the audio file:") + fName, true);
+            emit PlayerErrorEvent(-1, QStringLiteral("Couldn't open '") + fName + QStringLiteral("'"));
+            Log(QStringLiteral("Exiting as file couldn't open file"), 5, kOutdent);
+            return -1;
+        }
+        m_lTotalFileSamples = m_pDHEngine->TotalSamples();
+        m_sTotalLength = m_pDHEngine->FileLengthSeconds();
+        m_sAudioStart = 0;
+        m_sAudioEnd = m_sTotalLength;
+        m_lFileCount = NextFileCount(m_lFileCount);
+        initialised = true;
     }
     if (!initialised) {
         CloseAudio();
@@ -677,6 +734,8 @@ bool uFluvPlayer3::CloseAudio()
     m_bReturnBuffers = false;
     if (m_pEngine && m_pEngine->Playing())
         PausePlaybackStream(false);
+    if (DirectFilePlay() && m_lEngineType == efetDigigramHigh && m_pDHEngine)
+        m_pDHEngine->CloseAudioFile();
     SetAudioVolume(m_sStoredVolume);
     if (m_pEngine) {
         m_pEngine->TerminateFluvane();
@@ -798,6 +857,8 @@ bool uFluvPlayer3::CueAudio()
             return false;
         }
     }
+    if (m_pEngine && (m_pEngine->Flags() & epffSupportsSpeedChange) && m_lEngineType == efetDigigramHigh && m_pDHEngine)
+        m_pDHEngine->SetTimeStretch(m_sTimeStretchRatio);
     if (Status() == psCued) {
         Log(QStringLiteral("Exiting CueAudio - already Cued"), 5, kOutdent);
         return true;
@@ -901,6 +962,8 @@ bool uFluvPlayer3::SeekSample(int32_t lSample)
     const int32_t fileCount = m_lFileCount;
     m_bFileFinished = m_bAudioFinished = false;
     const bool wasPlaying = m_pEngine && m_pEngine->Playing();
+    if (DirectFilePlay() && m_lEngineType == efetDigigramHigh && m_pDHEngine && m_lTotalFileSamples > 0)
+        m_pDHEngine->SeekAudioFile(float(double(lSample) / double(m_lTotalFileSamples) * double(m_sTotalLength)));
     if (!DirectFilePlay()) {
         m_sBaseTime = float(double(m_sTotalLength) * (double(lSample) / double(m_lTotalFileSamples)));
         ClearBuffer(true, true);

@@ -25,6 +25,7 @@
 
 class _cFluvPlay3;
 class cFluvPlay3;
+class cFluvPlayDH3;
 class AudioFileComponent;
 class SampleConverterComponent;
 class TimeStretchComponent;
@@ -119,6 +120,7 @@ public:
     // The current engine (nullptr before configuration), for hosts and tests.
     _cFluvPlay3* Engine() const { return m_pEngine; }
     cFluvPlay3* PCMEngine() const { return m_pPCMEngine.get(); }
+    cFluvPlayDH3* DHEngine() const { return m_pDHEngine.get(); }
 
     // IFluvPlayCallback (the engine calls these).
     void BufferAvailable(int32_t lUserData) override;
@@ -202,6 +204,7 @@ private:
 
     // Engines and components.
     std::unique_ptr<cFluvPlay3> m_pPCMEngine;
+    std::unique_ptr<cFluvPlayDH3> m_pDHEngine;
     _cFluvPlay3* m_pEngine = nullptr;
     std::unique_ptr<AudioFileComponent> m_pFile;
     std::unique_ptr<SampleConverterComponent> m_pConverter;

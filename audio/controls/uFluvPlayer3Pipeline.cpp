@@ -7,6 +7,7 @@
 #include "audio/components/SampleConverterComponent.h"
 #include "audio/components/TimeStretchComponent.h"
 #include "audio/controls/uFluvPlayer3.h"
+#include "audio/digigram/cFluvPlayDH3.h"
 #include "audio/engines/_cFluvPlay3.h"
 
 #include <algorithm>
@@ -288,6 +289,13 @@ void uFluvPlayer3::BufferAvailable(int32_t lUserData)
         Log(QStringLiteral("Exit as no FluvPlay AudioEngine"), 10, kOutdent);
         return;
     }
+    if (m_lEngineType == efetDigigramHigh) {
+        // The card plays the file itself: -1 is its report of the file's end.
+        if (lUserData == -1)
+            SetFinished(true);
+        Log(QStringLiteral("Finish BufferAvailable"), 10, kOutdent);
+        return;
+    }
     const double engineSeconds = EngineFileSeconds();
     if (m_bLoadingEngine) {
         Log(QStringLiteral("Exit as loading AudioEngine"), 10, kOutdent);
@@ -357,6 +365,11 @@ void uFluvPlayer3::PositionTick()
     UpdateAudioTimes(true);
     if (fileCount != m_lFileCount)
         return;
+    if (m_lEngineType == efetDigigramHigh && m_bIsPlaying && m_pDHEngine) {
+        m_pDHEngine->UpdateLevels();
+        if (fileCount != m_lFileCount)
+            return;
+    }
     if (!m_strAudioFileName.isEmpty() && m_sSecondsPlayed >= m_sAudioEnd)
         SetFinished(false);
 }
