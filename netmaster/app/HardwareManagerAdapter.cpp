@@ -3,7 +3,7 @@
 #include "netmaster/network/links/ComPortDevice.h"
 #include "netmaster/hardware/HardwareManager.h"
 #include "netmaster/hardware/QtSerialLine.h"
-#include "netmaster/hardware/frmHardwareManager3.h"
+#include "netmaster/windows/frmHardwareManager3.h"
 
 HardwareManagerAdapter::HardwareManagerAdapter() = default;
 

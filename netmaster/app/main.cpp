@@ -2,6 +2,7 @@
 // start-up; closing it (or SIGTERM) runs the shut-down and ends the program.
 
 #include "common/CommonModule.h"
+#include "inputbox/InputBoxPrompter.h"
 #include "netmaster/app/HardwareManagerAdapter.h"
 #include "netmaster/app/CommonWindows.h"
 #include "netmaster/app/NetworkWindowAdapter.h"
@@ -27,6 +28,10 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     SetModuleIdentity(QStringLiteral("VelmarNetMaster3"), QStringLiteral("Velmar Network Master"), true);
     SetCommandLine(CommandLineFromArgs(argc, argv));
+
+    // Questions that ask for text (such as "Select Port") use the input box
+    // in the network master's look; typed passwords never reach a log.
+    InputBoxPrompter inputBoxes(InputBoxStyle::NetworkMaster);
 
     AskStandardMode();
 

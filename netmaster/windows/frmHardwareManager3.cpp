@@ -1,4 +1,4 @@
-#include "netmaster/hardware/frmHardwareManager3.h"
+#include "netmaster/windows/frmHardwareManager3.h"
 #include "netmaster/hardware/Hardware3_FN.h"
 #include "netmaster/hardware/HardwareListRows.h"
 #include "netmaster/hardware/HardwareManager.h"

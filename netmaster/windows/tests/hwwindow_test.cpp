@@ -4,7 +4,7 @@
 // the restored window is also saved there as a picture.
 
 #include "netmaster/hardware/tests/HardwareManagerTestSupport.h"
-#include "netmaster/hardware/frmHardwareManager3.h"
+#include "netmaster/windows/frmHardwareManager3.h"
 
 #include <QApplication>
 #include <QSystemTrayIcon>
