@@ -76,7 +76,7 @@ public:
     void SetAllowedPeers(const QStringList& peers) { m_AllowedPeers = peers; }
     // The most output that may wait unsent for one peer; a peer that lets
     // more pile up (it does not read) is closed, with one debug-log line.
-    static constexpr qint64 DefaultMaxUnsentBytes = 4LL * 1024 * 1024;
+    static constexpr qint64 DefaultMaxUnsentBytes = 8LL * 1024 * 1024;
     qint64 MaxUnsentBytes() const { return m_MaxUnsentBytes; }
     void SetMaxUnsentBytes(qint64 bytes) { m_MaxUnsentBytes = bytes; }
 

@@ -134,7 +134,7 @@ bool cNetworkControl::ReadSettings(const QString& Profilename)
     MasterMode = number(kNetwork, QStringLiteral("MasterMode"), 0);
     ListenBindAddress = text(kNetwork, QStringLiteral("ListenBindAddress"), QString());
     AllowedPeerAddresses = ParseAddressList(text(kNetwork, QStringLiteral("AllowedPeerAddresses"), QString()));
-    MaxUnsentKiB = std::clamp<int32_t>(number(kNetwork, QStringLiteral("MaxUnsentKiB"), 4096), 64, 1024 * 1024);
+    MaxUnsentKiB = std::clamp<int32_t>(number(kNetwork, QStringLiteral("MaxUnsentKiB"), 8192), 64, 1024 * 1024);
     CommLogMaxMiB = std::clamp<int32_t>(number(kNetwork, QStringLiteral("CommLogMaxMiB"), 64), 1, 64 * 1024);
     ZorbaneOnAirShowAdvertsNow = number(kZorbane, QStringLiteral("OnAirShowAdvertsNow"), 1) != 0;
     ZorbaneOnAirShowGroupsNow = number(kZorbane, QStringLiteral("OnAirShowGroupsNow"), 0) != 0;

@@ -74,7 +74,7 @@ public:
     QStringList AllowedPeerAddresses;
     // The most output, in KiB, that may wait unsent for one peer; a peer that
     // lets more pile up is closed. Taken when the links are opened.
-    int32_t MaxUnsentKiB = 4096;
+    int32_t MaxUnsentKiB = 8192;
     // The most one day's communication-log file may grow to, in MiB.
     int32_t CommLogMaxMiB = 64;
 
