@@ -130,7 +130,8 @@ private:
     bool m_MasterRefused = false;            // the client link is being closed as this network master itself
     std::map<int32_t, LineFramer> m_Framers; // by reference
     qint64 m_StampSecond = 0;                // second of m_Stamp
-    QString m_Stamp;                         // date text of history entries, blank included
+    uint64_t m_StampEvent = 0;
+    QString m_Stamp; // date text of history entries, blank included
     int m_HandshakeWaitMs = HandshakeWaitMs;
     quint64 m_NextSerial = 0; // last serial given to an accepted connection
     QObject m_TimerOwner;     // owns the handshake timers; they end with this object
