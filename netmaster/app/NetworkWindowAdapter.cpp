@@ -2,6 +2,7 @@
 
 #include "netmaster/splits/cComLogFile.h"
 #include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cNetworkControl.h"
 #include "netmaster/app/cSplitsMembershipAdapter.h"
 #include "netmaster/app/cSplitsNetworkAdapter.h"
 #include "netmaster/windows/frmMain.h"
@@ -19,7 +20,11 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
 {
     m_pComLog = std::make_unique<cComLogFile>(StartupPlayoutFolder4);
     m_pSplitsAdapter = std::make_unique<cSplitsNetworkAdapter>(*rMain.Splits());
-    m_pSplitsAdapter->SetComLogFileWriter([this](const QString& strLine) { m_pComLog->WriteToComLogFile(strLine); });
+    m_pSplitsAdapter->SetComLogFileWriter([this](const QString& strLine) {
+        if (const cNetworkControl* pControl = m_pWindow ? m_pWindow->Network().Messenger().NetworkControl() : nullptr)
+            m_pComLog->SetMaxFileBytes(qint64(pControl->CommLogMaxMiB) * 1024 * 1024);
+        m_pComLog->WriteToComLogFile(strLine);
+    });
     m_pSplitsAdapter->SetComLog(m_pComLog.get());
     m_pMembership = std::make_unique<cSplitsMembershipAdapter>(*rMain.Splits());
     m_pWindow = std::make_unique<frmNetworkMaster>();

@@ -108,7 +108,10 @@ bool qdLogItem::Deserialise(const QString& Text, bool Reset)
     std::optional<QString> strType, strTitle, strArtist, strHDReference;
     std::optional<float> fLength, fInEn;
     std::optional<int32_t> lEnType;
-    for (const auto& [strName, strValue] : Pairs(Text)) {
+    for (const auto& pair : Pairs(Text)) {
+        // Named, not a structured binding: a lambda may not capture one before C++20 compilers caught up.
+        const auto& strName = pair.first;
+        const auto& strValue = pair.second;
         auto Is = [&](const char* pszName) {
             return strName.compare(QLatin1String(pszName), Qt::CaseInsensitive) == 0;
         };

@@ -130,6 +130,7 @@ bool cComLogFile::OpenDayFile(const QString& strFile)
     m_DayFile.Name = strFile;
     m_DayFile.Device = info.st_dev;
     m_DayFile.Inode = info.st_ino;
+    m_DayFile.Size = qint64(info.st_size);
     m_DayFile.CheckedAt = std::chrono::steady_clock::now();
     return true;
 }
@@ -188,8 +189,26 @@ void cComLogFile::WriteNow(const QString& strFile, const QByteArray& line)
 {
     if (m_DayFile.Fd >= 0 && (strFile != m_DayFile.Name || !DayFileStillThere()))
         CloseDayFile();
+    // A day's file that reached its bound takes nothing more; the next day's file starts afresh.
+    if (strFile == m_FullFile)
+        return;
     if (m_DayFile.Fd < 0 && !OpenDayFile(strFile))
         return;
+    if (m_DayFile.Size + line.size() > m_MaxFileBytes) {
+        const QByteArray notice = QStringLiteral("Communication log stopped: the day's file reached its bound of %1 "
+                                                 "bytes; it starts again with the next day's file\r\n")
+                                      .arg(m_MaxFileBytes)
+                                      .toUtf8();
+        if (::write(m_DayFile.Fd, notice.constData(), size_t(notice.size())) < 0)
+            WriteDebug(QStringLiteral("The communication log's last line could not be written"), dbmStandard);
+        WriteDebug(QStringLiteral("Communication log %1 reached %2 bytes: stopped for the day")
+                       .arg(strFile)
+                       .arg(m_MaxFileBytes),
+                   dbmStandard);
+        m_FullFile = strFile;
+        CloseDayFile();
+        return;
+    }
     // One write per line, or per event's lines: O_APPEND puts them whole at
     // the end, after whatever another writer added.
     ssize_t n = ::write(m_DayFile.Fd, line.constData(), size_t(line.size()));
@@ -199,6 +218,8 @@ void cComLogFile::WriteNow(const QString& strFile, const QByteArray& line)
         if (OpenDayFile(strFile))
             n = ::write(m_DayFile.Fd, line.constData(), size_t(line.size()));
     }
+    if (n > 0)
+        m_DayFile.Size += n;
 }
 
 bool cComLogFile::SetCurrentZorbaneItems(const QString& LogItemInformation)

@@ -55,6 +55,10 @@ public:
     // The playout interface is opened after the collection is made.
     void SetProfileFolderSource(ProfileFolderSource fnProfileFolder);
     void SetClock(LocalClock fnClock);
+    // The most one day's file may hold; past it the day's log stops with one
+    // line saying so and starts again with the next day's file.
+    static constexpr qint64 DefaultMaxFileBytes = 64LL * 1024 * 1024;
+    void SetMaxFileBytes(qint64 bytes) { m_MaxFileBytes = bytes; }
 
     // The communication-log folder inside folder 4 of the playout interface.
     static QString CommLogFolderFor(const QString& strPlayoutFolder4);
@@ -121,6 +125,8 @@ private:
         QString Name;
         dev_t Device = 0;
         ino_t Inode = 0;
+        qint64 Size = 0;   // bytes in the file
+        bool Full = false; // the bound was reached: nothing more today
         std::chrono::steady_clock::time_point CheckedAt;
     };
     DayFile m_DayFile;
@@ -148,4 +154,6 @@ private:
     LocalClock m_fnClock;
     std::shared_ptr<qdLogItems> m_pItems;
     std::vector<ReceivedItem> m_Received;
+    qint64 m_MaxFileBytes = DefaultMaxFileBytes;
+    QString m_FullFile; // the day's file that reached the bound
 };

@@ -34,7 +34,10 @@ bool SelfConnectCheck::IsOwnHost(const QString& strHost) const
     const QHostAddress address(strHost);
     if (address.isNull())
         return false;
-    if (address.isLoopback())
+    // The any-address ("0.0.0.0", "::") connects to this machine as well.
+    if (address.isLoopback() || address == QHostAddress(QHostAddress::AnyIPv4) ||
+        address == QHostAddress(QHostAddress::AnyIPv6) ||
+        address.isEqual(QHostAddress(QHostAddress::AnyIPv4), QHostAddress::TolerantConversion))
         return true;
     for (const QString& own : m_OwnAddresses) {
         const QHostAddress ownAddress(own);

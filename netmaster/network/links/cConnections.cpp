@@ -3,6 +3,8 @@
 #include "netmaster/contracts/EventBatch.h"
 
 #include "common/DebugLog.h"
+#include "common/helpers/cqdGeneralFunctions.h"
+#include "netmaster/network/protocol/CommLogLine.h"
 #include "netmaster/network/protocol/Handshake.h"
 #include "netmaster/network/links/ICommConnections.h"
 #include "netmaster/network/protocol/INetworkMasterWindow.h"
@@ -15,6 +17,7 @@
 #include "netmaster/network/settings/cSettings.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <QStringList>
 #include <vector>
 
@@ -34,8 +37,9 @@ QString ClientLogText(const char* event, const cConnections::ClientTexts* client
     const QString prefix = QStringLiteral("NetControl ") + QLatin1String(event) + QLatin1Char(':');
     if (!client)
         return prefix + QStringLiteral(" (Unknown)");
-    return prefix + QLatin1String(gap) + client->Name + QStringLiteral(", ") + client->Detail + QStringLiteral(", ") +
-        client->Address;
+    // Name and detail come from the client: escaped, so they cannot make fields of their own.
+    return prefix + QLatin1String(gap) + qdGeneralFunctions.EscapeText(client->Name) + QStringLiteral(", ") +
+        qdGeneralFunctions.EscapeText(client->Detail) + QStringLiteral(", ") + client->Address;
 }
 
 QString DefaultVersion()
@@ -129,8 +133,14 @@ void cConnections::ConnectionAccepted(int32_t Index, const QString& RemoteName)
 {
     const int32_t reference = Index + 2;
     m_State.GrowTo(reference);
-    m_State.Slot(reference)->RemoteName = RemoteName;
+    ConnectionInfo* accepted = m_State.Slot(reference);
+    accepted->RemoteName = RemoteName;
+    accepted->Serial = ++m_NextSerial;
     FramerOf(reference).Reset();
+    // A peer is served only once it has shaken hands; one that never does is not kept.
+    const quint64 serial = accepted->Serial;
+    QTimer::singleShot(m_HandshakeWaitMs, &m_TimerOwner,
+                       [this, reference, serial] { CloseWithoutHandshake(reference, serial); });
 
     m_Messenger.SendMessageToNetwork(HandshakeMessage(), reference, true);
     const QString name = RemoteName.isEmpty() ? cNetworkMessenger::FormatReference(reference) : RemoteName;
@@ -164,11 +174,56 @@ void cConnections::DataReceived(const QString& Data, int32_t Reference)
     }
 }
 
+void cConnections::CloseWithoutHandshake(int32_t reference, quint64 serial)
+{
+    const ConnectionInfo* slot = m_State.Slot(reference);
+    if (!slot || slot->Serial != serial || slot->Handshaken)
+        return;
+    WriteDebug(QStringLiteral("Connection %1 (%2) closed: no handshake within %3 s")
+                   .arg(cNetworkMessenger::FormatReference(reference), CommLogLine::FileText(slot->RemoteName))
+                   .arg(m_HandshakeWaitMs / 1000.0));
+    m_Comm.CloseConnection(reference);
+}
+
+bool cConnections::TakeBeforeHandshake(int32_t reference, ConnectionInfo& slot, const QString& firstWord)
+{
+    // Only the handshake and the keep-alive question are taken before the handshake.
+    if (firstWord == QLatin1String("+CONNECTED") || firstWord == QLatin1String("?"))
+        return true;
+    if (!slot.EarlyLinesLogged) {
+        slot.EarlyLinesLogged = true;
+        WriteDebug(QStringLiteral("Connection %1: lines before the handshake are not taken")
+                       .arg(cNetworkMessenger::FormatReference(reference)));
+    }
+    return false;
+}
+
+bool cConnections::RefuseConfig(int32_t reference, const QString& line)
+{
+    WriteDebug(QStringLiteral("Connection %1: configuration refused, the peer is not the network director: %2")
+                   .arg(cNetworkMessenger::FormatReference(reference), CommLogLine::FileText(line)));
+    m_Messenger.SendMessageToNetwork(QStringLiteral("+FAIL ") + line, reference, true);
+    return true;
+}
+
 void cConnections::HandleLine(int32_t reference, const QString& line)
 {
     const QString tag = Tag(reference);
     const qsizetype blank = line.indexOf(QLatin1Char(' '));
     const QString firstWord = (blank < 0 ? line : line.left(blank)).toUpper();
+
+    // Incoming connections: splits, slave network masters and the network director.
+    if (reference >= 3) {
+        ConnectionInfo* slot = m_State.Slot(reference);
+        if (!slot)
+            return;
+        if (!slot->Handshaken && !TakeBeforeHandshake(reference, *slot, firstWord))
+            return;
+        if ((firstWord == QLatin1String("CFG") || firstWord == QLatin1String("CONFIG")) && !slot->IsDirector) {
+            RefuseConfig(reference, line);
+            return;
+        }
+    }
 
     if (firstWord == QLatin1String("+SUCCESS") || firstWord == QLatin1String("+OK")) {
         m_Messenger.AddToCommLog(QStringLiteral("RecMsg:") + tag + QLatin1Char(':') + line);
@@ -227,6 +282,8 @@ void cConnections::HandshakeReceived(int32_t reference, const QString& line)
         slot->Version = peer.Version;
         slot->GUID = peer.GUID;
         slot->IsNetworkPeer = false;
+        slot->IsDirector = false;
+        slot->Handshaken = true;
         remoteName = slot->RemoteName;
         if (reference >= 3) {
             if (peer.IsNetworkPeer()) {
@@ -295,6 +352,13 @@ void cConnections::ConnectionClosed(int32_t Index)
     const bool wasPeer = slot->IsNetworkPeer;
     const bool hadCounts = slot->NumberSlaves > 0 || slot->NumberSplits > 0;
     ResetSlot(reference);
+    if (m_State.LoopDetected && m_State.LoopSource == reference) {
+        // The loop was reported by this connection alone: it has gone.
+        m_State.LoopDetected = false;
+        m_State.LoopSource = 0;
+        WriteDebug(QStringLiteral("The connection %1 that reported the network loop closed: the loop state ends")
+                       .arg(cNetworkMessenger::FormatReference(reference)));
+    }
 
     if (hadCounts)
         m_Messenger.SendSplitCountsToMaster();

@@ -35,6 +35,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <QObject>
 #include <map>
 
 class ICommConnections;
@@ -48,6 +49,8 @@ class cConnections
 {
 public:
     static constexpr int HistoryLimit = 20480;
+    // An incoming connection that has not shaken hands within this time is closed.
+    static constexpr int HandshakeWaitMs = 10000;
 
     cConnections(NetworkMasterState& state, cNetworkMessenger& messenger, ICommConnections& comm);
 
@@ -62,6 +65,9 @@ public:
     // Called when the client link was refused because its master is this
     // network master itself (the network master stops the link's retries).
     void SetOwnMasterHandler(std::function<void()> handler) { m_OwnMasterHandler = std::move(handler); }
+
+    // How long an incoming connection may stay without a handshake (tests).
+    void SetHandshakeWait(int milliseconds) { m_HandshakeWaitMs = milliseconds; }
 
     // The handshake this network master sends.
     QString HandshakeMessage() const;
@@ -107,6 +113,9 @@ private:
     void ResetSlot(int32_t reference);
     LineFramer& FramerOf(int32_t reference);
     void UpdateCaption();
+    void CloseWithoutHandshake(int32_t reference, quint64 serial);
+    bool TakeBeforeHandshake(int32_t reference, ConnectionInfo& slot, const QString& firstWord);
+    bool RefuseConfig(int32_t reference, const QString& line);
 
     NetworkMasterState& m_State;
     cNetworkMessenger& m_Messenger;
@@ -123,4 +132,7 @@ private:
     qint64 m_StampSecond = 0;                // second of m_Stamp
     uint64_t m_StampEvent = 0;
     QString m_Stamp; // date text of history entries, blank included
+    int m_HandshakeWaitMs = HandshakeWaitMs;
+    quint64 m_NextSerial = 0; // last serial given to an accepted connection
+    QObject m_TimerOwner;     // owns the handshake timers; they end with this object
 };

@@ -174,7 +174,12 @@ void cNetworkMaster::WireCommRemote()
             [this](const QString& data, int32_t reference) { m_Connections->DataReceived(data, reference); });
     connect(comm, &uComm3::DataSent, this,
             [this](const QString& data, int32_t reference) { m_Connections->DataSent(data, reference); });
-    connect(comm, &uComm3::ConnectionClosed, this, [this](int32_t index) { m_Connections->ConnectionClosed(index); });
+    connect(comm, &uComm3::ConnectionClosed, this, [this](int32_t index) {
+        const bool loop = m_State.LoopDetected;
+        m_Connections->ConnectionClosed(index);
+        if (loop && !m_State.LoopDetected && m_LoopPanelHandler)
+            m_LoopPanelHandler(false);
+    });
     connect(comm, &uComm3::LinkConnected, this, [this] {
         m_MasterRetry->Connected();
         m_Warnings.Succeeded(m_MasterContext);
@@ -225,6 +230,7 @@ void cNetworkMaster::SerialLinkEvent()
 {
     SerialRemoteUID.clear();
     m_Silence.LinkEvent();
+    m_SerialFramer.Reset();
     UpdateNetMasterCaption();
 }
 
@@ -234,9 +240,13 @@ void cNetworkMaster::WireSerial()
     connect(serial, &uComm3::DataReceived, this, [this](const QString& data, int32_t) {
         m_Silence.DataArrived(m_KeepAlive->Now());
         const cNetworkControl* control = Control();
-        const QString text = control ? control->SerialProcessString(data) : data;
-        if (!text.isEmpty())
-            m_Messenger->AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + text);
+        // One log line per line received, however the data was cut in reading.
+        for (const std::string& raw : m_SerialFramer.Push(data.toStdString())) {
+            const QString line = QString::fromStdString(raw);
+            const QString text = control ? control->SerialProcessString(line) : line;
+            if (!text.isEmpty())
+                m_Messenger->AddToCommLog(QStringLiteral("Msg-In:[F:Serial]") + text);
+        }
     });
     connect(serial, &uComm3::LinkConnected, this, [this] {
         m_SerialRetry->Connected();
@@ -550,12 +560,21 @@ void cNetworkMaster::ApplyListeningLimits(const cNetworkControl* control)
     // the peer list holds for the connections that come from now on.
     const QString bindAddress = control ? control->ListenBindAddress.trimmed() : QString();
     const QStringList allowedPeers = control ? control->AllowedPeerAddresses : QStringList();
+    const qint64 maxUnsent = control ? qint64(control->MaxUnsentKiB) * 1024 : uComm3::DefaultMaxUnsentBytes;
     for (uComm3* comm : {m_CommRemote.get(), m_CommSerial.get(), m_CommMonitor.get()}) {
         comm->SetBindAddress(bindAddress);
         comm->SetAllowedPeers(allowedPeers);
+        comm->SetMaxUnsentBytes(maxUnsent);
     }
     m_NetControl->SetBindAddress(bindAddress);
     m_NetControl->SetAllowedPeers(allowedPeers);
+    m_NetControl->SetMaxUnsentBytes(maxUnsent);
+    if (allowedPeers.isEmpty() && !m_OpenListenersWarned) {
+        m_OpenListenersWarned = true;
+        WriteDebug(QStringLiteral("AllowedPeerAddresses is empty: every host that reaches the listening ports may "
+                                  "connect (see the security notes on how to close them)"),
+                   dbmStandard);
+    }
 }
 
 void cNetworkMaster::Tick()

@@ -32,6 +32,7 @@
 #include "netmaster/network/links/OpeningWarnings.h"
 #include "common/helpers/SerialDate.h"
 #include "netmaster/network/links/SerialSilence.h"
+#include "netmaster/network/protocol/LineFramer.h"
 #include "netmaster/network/serial/MonitorElementParser.h"
 
 #include <QObject>
@@ -166,6 +167,8 @@ private:
     std::unique_ptr<LinkRetry> m_MasterRetry;
     std::unique_ptr<LinkRetry> m_SerialRetry;
     SerialSilence m_Silence;
+    bool m_OpenListenersWarned = false; // the start-up note on an empty peer list was written
+    LineFramer m_SerialFramer;          // the serial link's data cut into lines for the log
     OpeningWarnings m_Warnings;
     QTimer m_Periodic;
 

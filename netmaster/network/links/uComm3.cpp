@@ -2,6 +2,7 @@
 
 #include "netmaster/network/links/ComPortDevice.h"
 #include "netmaster/network/links/ComPortFlowControl.h"
+#include "netmaster/network/protocol/CommLogLine.h"
 #include "common/DebugLog.h"
 #include "netmaster/network/links/LinkErrors.h"
 #include "netmaster/network/links/PeerAddress.h"
@@ -241,7 +242,7 @@ void uComm3::OnIncomingReadyRead(int32_t index)
     const QString text = entry.decoder(bytes);
     if (text.isEmpty())
         return;
-    Log(QStringLiteral("Data from connection %1: %2").arg(index).arg(text), 10);
+    Log(QStringLiteral("Data from connection %1: ").arg(index) + CommLogLine::FileText(text), 10);
     emit DataReceived(text, index + 2);
 }
 
@@ -463,7 +464,7 @@ void uComm3::OnLinkReadyRead()
     if (text.isEmpty())
         return;
     const int32_t reference = m_LinkSocket ? RefClientLink : RefComPort;
-    Log(QStringLiteral("Data from link %1: %2").arg(reference).arg(text), 10);
+    Log(QStringLiteral("Data from link %1: ").arg(reference) + CommLogLine::FileText(text), 10);
     emit DataReceived(text, reference);
 }
 
@@ -578,6 +579,20 @@ void uComm3::SendTo(const QString& data, int32_t reference)
     const qint64 written = socket ? WriteNow(*socket, data.toUtf8()) : device ? device->write(data.toUtf8()) : -1;
     if (written < 0)
         return;
+    if (socket && socket->bytesToWrite() > m_MaxUnsentBytes) {
+        // A peer that does not read would make its output grow without end.
+        WriteDebug(QStringLiteral("uComm3: Connection %1 (%2) closed: %3 bytes wait unsent, more than %4")
+                       .arg(reference)
+                       .arg(PeerAddressText(socket->peerAddress()))
+                       .arg(socket->bytesToWrite())
+                       .arg(m_MaxUnsentBytes),
+                   dbmStandard);
+        if (reference >= FirstIncomingRef)
+            CloseIncoming(reference - 2, false);
+        else
+            CloseLink(m_LinkOpen);
+        return;
+    }
     // Sends in a row share one queued event for their DataSent: each queued
     // event wakes the event loop with a system call of its own.
     if (!m_OpenSentBatch) {

@@ -74,6 +74,11 @@ public:
     // Numeric peer addresses let in; empty means any peer.
     QStringList AllowedPeers() const { return m_AllowedPeers; }
     void SetAllowedPeers(const QStringList& peers) { m_AllowedPeers = peers; }
+    // The most output that may wait unsent for one peer; a peer that lets
+    // more pile up (it does not read) is closed, with one debug-log line.
+    static constexpr qint64 DefaultMaxUnsentBytes = 8LL * 1024 * 1024;
+    qint64 MaxUnsentBytes() const { return m_MaxUnsentBytes; }
+    void SetMaxUnsentBytes(qint64 bytes) { m_MaxUnsentBytes = bytes; }
 
     // Listens on LocalPort (0: a free port the system picks). While already
     // listening with the same port and address nothing changes; otherwise the
@@ -191,6 +196,7 @@ private:
     int32_t m_LocalPort = 0;
     QString m_BindAddress;
     QStringList m_AllowedPeers;
+    qint64 m_MaxUnsentBytes = DefaultMaxUnsentBytes;
     QString m_RemoteTarget;
     int32_t m_Handshaking = 0;
     QString m_CommSettings = QStringLiteral("9600,n,8,1");

@@ -1,6 +1,7 @@
 #include "netmaster/network/links/uNetControlServer.h"
 
 #include "common/DebugLog.h"
+#include "netmaster/network/protocol/CommLogLine.h"
 #include "netmaster/network/protocol/LineFramer.h"
 #include "netmaster/network/links/LinkErrors.h"
 #include "netmaster/network/protocol/NetControlLine.h"
@@ -11,6 +12,8 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <QTimer>
 
 namespace {
@@ -29,6 +32,11 @@ struct uNetControlServer::Holder
     QTcpSocket* socket = nullptr;
     qdNetControlClient* client = nullptr;
     QTimer* grantTimer = nullptr;
+    QTimer* watchTimer = nullptr; // the holder's "+CLIENT" and its silence
+    QElapsedTimer since;          // since the connection
+    QElapsedTimer lastLine;       // since the holder's last line (or the connection)
+    bool named = false;           // "+CLIENT" has come
+    bool asked = false;           // "+STATUS?" went out for the present silence
     LineFramer framer;
     bool announced = false; // NetControlGranted was raised
     bool sawLine = false;   // the first line has come
@@ -47,6 +55,8 @@ uNetControlServer::~uNetControlServer()
         }
         if (m_Holder->grantTimer)
             m_Holder->grantTimer->disconnect(this);
+        if (m_Holder->watchTimer)
+            m_Holder->watchTimer->disconnect(this);
     }
 }
 
@@ -141,6 +151,17 @@ void uNetControlServer::Send(const QString& Text)
     if (!m_Holder || !m_Holder->socket || m_Holder->socket->state() != QAbstractSocket::ConnectedState)
         return;
     WriteNow(*m_Holder->socket, Text.toUtf8() + kLineEnd);
+    CheckUnsent();
+}
+
+void uNetControlServer::CheckUnsent()
+{
+    if (!m_Holder || !m_Holder->socket || m_Holder->socket->bytesToWrite() <= m_MaxUnsentBytes)
+        return;
+    Log(QStringLiteral("The client holding control is closed: %1 bytes wait unsent, more than %2")
+            .arg(m_Holder->socket->bytesToWrite())
+            .arg(m_MaxUnsentBytes));
+    EndControl(false);
 }
 
 void uNetControlServer::OnNewConnection()
@@ -185,8 +206,14 @@ void uNetControlServer::OnNewConnection()
             Log(QStringLiteral("The client holding control disconnected"));
             EndControl(false);
         });
+        holder->watchTimer = new QTimer(this);
+        holder->watchTimer->setInterval(std::max(10, std::min(m_ClientWaitMs, m_IdleWaitMs) / 10));
+        connect(holder->watchTimer, &QTimer::timeout, this, &uNetControlServer::WatchHolder);
+        holder->since.start();
+        holder->lastLine.start();
         m_Holder = std::move(holder);
         m_Holder->grantTimer->start();
+        m_Holder->watchTimer->start();
         Log(QStringLiteral("Control given to %1").arg(peer));
         // A line that came with the connection is not lost.
         if (socket->bytesAvailable() > 0)
@@ -214,9 +241,12 @@ void uNetControlServer::HandleLine(const QString& line)
     const Holder* holder = m_Holder.get();
     const bool firstLine = !m_Holder->sawLine;
     m_Holder->sawLine = true;
+    m_Holder->lastLine.start();
+    m_Holder->asked = false;
     const NetControlLine parsed = NetControlLine::Parse(line);
 
     if (parsed.LineKind == NetControlLine::Kind::Client) {
+        m_Holder->named = true;
         if (firstLine) {
             qdNetControlClient* client = m_Holder->client;
             if (!parsed.Name.trimmed().isEmpty())
@@ -238,13 +268,42 @@ void uNetControlServer::HandleLine(const QString& line)
     case NetControlLine::Kind::StatusQuery: {
         QString status;
         emit StatusTextRequested(status);
-        if (m_Holder.get() == holder && m_Holder->socket)
+        if (m_Holder.get() == holder && m_Holder->socket) {
             WriteNow(*m_Holder->socket, NetControlStatusLine(status).toUtf8() + kLineEnd);
+            CheckUnsent();
+        }
         break;
     }
-    case NetControlLine::Kind::OtherControl: Log(QStringLiteral("Unknown control line ignored: ") + line); break;
+    case NetControlLine::Kind::OtherControl:
+        // "+STATUS <text>" answers this server's own question.
+        if (!line.startsWith(QLatin1String("+STATUS "), Qt::CaseInsensitive))
+            Log(QStringLiteral("Unknown control line ignored: ") + CommLogLine::FileText(line));
+        break;
     case NetControlLine::Kind::Client:
     case NetControlLine::Kind::Empty: break;
+    }
+}
+
+void uNetControlServer::WatchHolder()
+{
+    if (!m_Holder || !m_Holder->socket)
+        return;
+    if (!m_Holder->named && m_Holder->since.elapsed() >= m_ClientWaitMs) {
+        Log(QStringLiteral("The client holding control (%1) sent no +CLIENT line within %2 s: control ends")
+                .arg(m_Holder->client->ClientAddress())
+                .arg(m_ClientWaitMs / 1000.0));
+        EndControl(false);
+        return;
+    }
+    const qint64 silent = m_Holder->lastLine.elapsed();
+    if (!m_Holder->asked && silent >= m_IdleWaitMs) {
+        m_Holder->asked = true;
+        WriteNow(*m_Holder->socket, QByteArray("+STATUS?") + kLineEnd);
+        CheckUnsent();
+    } else if (m_Holder->asked && silent >= 2LL * m_IdleWaitMs) {
+        Log(QStringLiteral("The client holding control (%1) does not answer +STATUS?: control ends")
+                .arg(m_Holder->client->ClientAddress()));
+        EndControl(false);
     }
 }
 
@@ -274,6 +333,9 @@ void uNetControlServer::EndControl(bool graceful)
     holder->grantTimer->disconnect(this);
     holder->grantTimer->stop();
     holder->grantTimer->deleteLater();
+    holder->watchTimer->disconnect(this);
+    holder->watchTimer->stop();
+    holder->watchTimer->deleteLater();
 
     // Control has ended now; the events follow from the event loop, the grant
     // first when it was still waiting for the client's first line.

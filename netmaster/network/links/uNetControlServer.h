@@ -11,7 +11,11 @@
 // of the holder>", closed, and announced with NetControlDenied. A holder may
 // send "+CLIENT Name="..." Detail="..."" as its first line; NetControlGranted
 // waits for that first line (at most GrantWaitMs), so the grant names the
-// client. "+STATUS?" is answered with one "+STATUS ..." line built from
+// client. The holder's "+CLIENT" line is due within ClientWaitMs; after
+// IdleWaitMs in which the holder sent nothing it is asked "+STATUS?", and a
+// holder that then sends nothing for IdleWaitMs more loses control (one
+// debug-log line) like one that disconnects, so the next client may take it.
+// "+STATUS?" is answered with one "+STATUS ..." line built from
 // StatusTextRequested. Lines that begin with "+" never reach MessageReceived;
 // blank lines carry no message.
 //
@@ -45,6 +49,10 @@ public:
     static constexpr int32_t StateControlled = 2;
     // How long the grant waits for the holder's first line.
     static constexpr int GrantWaitMs = 2000;
+    // How long the holder may take for its "+CLIENT" line.
+    static constexpr int ClientWaitMs = 5000;
+    // Silence before the holder is asked "+STATUS?", and again before it loses control.
+    static constexpr int IdleWaitMs = 10000;
 
     explicit uNetControlServer(QObject* parent = nullptr);
     ~uNetControlServer() override;
@@ -57,6 +65,17 @@ public:
     void SetBindAddress(const QString& address) { m_BindAddress = address; }
     QStringList AllowedPeers() const { return m_AllowedPeers; }
     void SetAllowedPeers(const QStringList& peers) { m_AllowedPeers = peers; }
+    // The most output that may wait unsent for one peer; a peer that lets
+    // more pile up (it does not read) is closed, with one debug-log line.
+    static constexpr qint64 DefaultMaxUnsentBytes = 8LL * 1024 * 1024;
+    qint64 MaxUnsentBytes() const { return m_MaxUnsentBytes; }
+    void SetMaxUnsentBytes(qint64 bytes) { m_MaxUnsentBytes = bytes; }
+    // The two waits of the holder (tests shorten them).
+    void SetHolderWaits(int clientWaitMs, int idleWaitMs)
+    {
+        m_ClientWaitMs = clientWaitMs;
+        m_IdleWaitMs = idleWaitMs;
+    }
 
     // Serves on the TCP port (0: a free port the system picks). Allowed while
     // already serving: the same port and address change nothing; another port
@@ -103,10 +122,15 @@ private:
     void HandleLine(const QString& line);
     void AnnounceGrant();
     void EndControl(bool graceful);
+    void CheckUnsent();
+    void WatchHolder();
 
     QPointer<QObject> m_HostApp;
     QString m_BindAddress;
     QStringList m_AllowedPeers;
+    qint64 m_MaxUnsentBytes = DefaultMaxUnsentBytes;
+    int m_ClientWaitMs = ClientWaitMs;
+    int m_IdleWaitMs = IdleWaitMs;
     int32_t m_LastErrorNumber = 0;
     QString m_LastErrorText;
 

@@ -1,11 +1,14 @@
 #pragma once
 // The two forms of one communication-log line.
 //
-// The day's log file holds one line per message, so the characters that would
-// break a line or a column are written as escapes: tab "{09}", line feed
-// "{0A}", carriage return "{0D}" and escape (27) "{1B}". Nothing else is
-// escaped, and a "{" in the message stays as it is: the file is read by people,
-// not parsed back.
+// The day's log file (and the debug log, for whatever a peer sent) holds one
+// line per message, so every character that could break a line, move the
+// cursor or turn the text around is written as the "{XX}" escape of each of
+// its UTF-8 bytes: the control characters (C0, DEL, C1), U+0085, the line and
+// paragraph separators U+2028/U+2029 and the bidirectional marks, embeddings,
+// overrides and isolates. A "{" in the message stays as it is: the file is read
+// by people, not parsed back. A line longer than MaxLineChars is cut there
+// and ends with a note of its true length.
 //
 // The screen boxes show the message as it came, after the time of day.
 
@@ -13,7 +16,14 @@
 
 namespace CommLogLine {
 
-// The message as written to the day's log file.
+static constexpr qsizetype MaxLineChars = 4096;
+
+// Peer text with every such character escaped.
+QString Escaped(const QString& peerText);
+// The text cut at MaxLineChars with " [cut: <trueLength> characters in all]".
+QString Bounded(const QString& text, qsizetype trueLength);
+
+// The message as written to the day's log file: escaped and bounded.
 QString FileText(const QString& rawMessage);
 
 // The line shown in the log boxes: the time text, a blank, the message, and

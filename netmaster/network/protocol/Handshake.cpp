@@ -34,6 +34,11 @@ bool Handshake::IsNetworkPeer() const
     return name == QLatin1String("velmarnet3") || name == QLatin1String("velmarnetmaster3");
 }
 
+bool Handshake::IsNetworkMaster() const
+{
+    return AppName.compare(OwnAppName(), Qt::CaseInsensitive) == 0;
+}
+
 bool Handshake::IsDirector() const
 {
     return AppName.toLower() == QLatin1String("velmarnetdir3");

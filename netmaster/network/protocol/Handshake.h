@@ -26,6 +26,8 @@ struct Handshake
 
     // A split's service or a network master.
     bool IsNetworkPeer() const;
+    // Another network master (not a split's service).
+    bool IsNetworkMaster() const;
     // The network director.
     bool IsDirector() const;
 

@@ -16,6 +16,8 @@ struct NetworkMasterState
     // master, and only "CFG", "CONFIG" and "GET" messages are taken, until
     // the links are reopened.
     bool LoopDetected = false;
+    // The connection whose report found the loop; its close ends the loop state.
+    int32_t LoopSource = 0;
 
     // A master is connected (control-server client or client link).
     bool HasMaster = false;

@@ -3,6 +3,7 @@
 // of the network masters below a peer ("SET SLAVES GUIDS"), from which a
 // network loop is found.
 #include "netmaster/network/protocol/cCommandInterpreter.h"
+#include "netmaster/network/protocol/Handshake.h"
 
 #include "netmaster/network/protocol/CommandMessage.h"
 #include "netmaster/network/protocol/INetworkMasterWindow.h"
@@ -178,7 +179,8 @@ bool cCommandInterpreter::TakeSplitNames(const Request& request)
 bool cCommandInterpreter::TakeSlaveGUIDs(const Request& request)
 {
     ConnectionInfo* slot = request.Source > 0 ? m_Messenger.State().Slot(request.Source) : nullptr;
-    if (!slot || !slot->IsNetworkPeer)
+    // Only a network master below this one reports the masters behind it.
+    if (!slot || !slot->IsNetworkPeer || !Handshake{slot->AppName}.IsNetworkMaster())
         return false;
     const QString guids = request.Message.Item(1);
     slot->SlaveGUIDs = guids;
@@ -189,6 +191,7 @@ bool cCommandInterpreter::TakeSlaveGUIDs(const Request& request)
     if (!own.isEmpty() && guids.contains(own, Qt::CaseInsensitive)) {
         const QString remoteName = slot->RemoteName;
         m_Messenger.State().LoopDetected = true;
+        m_Messenger.State().LoopSource = request.Source;
         if (m_Window)
             m_Window->ShowLoopDetected();
         ShowWarning(LoopDetectedText(remoteName));

@@ -239,7 +239,8 @@ bool cNetworkMessenger::SendNetMasterConfig(int32_t Destination)
             QString name;
             QString address;
             if (m_Links.ControlServerClient(&name, &address))
-                message += QLatin1Char(',') + name + QLatin1Char(',') + address;
+                // The client names itself: a comma in its name must not make a field.
+                message += QLatin1Char(',') + qdGeneralFunctions.EscapeText(name) + QLatin1Char(',') + address;
             else
                 message += QStringLiteral(",,");
             break;

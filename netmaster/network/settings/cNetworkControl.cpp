@@ -12,6 +12,7 @@
 #include "common/WriteIniValue.h"
 #include "common/helpers/cqdFileFunctions.h"
 
+#include <algorithm>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -133,6 +134,8 @@ bool cNetworkControl::ReadSettings(const QString& Profilename)
     MasterMode = number(kNetwork, QStringLiteral("MasterMode"), 0);
     ListenBindAddress = text(kNetwork, QStringLiteral("ListenBindAddress"), QString());
     AllowedPeerAddresses = ParseAddressList(text(kNetwork, QStringLiteral("AllowedPeerAddresses"), QString()));
+    MaxUnsentKiB = std::clamp<int32_t>(number(kNetwork, QStringLiteral("MaxUnsentKiB"), 8192), 64, 1024 * 1024);
+    CommLogMaxMiB = std::clamp<int32_t>(number(kNetwork, QStringLiteral("CommLogMaxMiB"), 64), 1, 64 * 1024);
     ZorbaneOnAirShowAdvertsNow = number(kZorbane, QStringLiteral("OnAirShowAdvertsNow"), 1) != 0;
     ZorbaneOnAirShowGroupsNow = number(kZorbane, QStringLiteral("OnAirShowGroupsNow"), 0) != 0;
     SerialEnabled = number(kSerial, QStringLiteral("Enabled"), 0) != 0;
@@ -189,6 +192,8 @@ bool cNetworkControl::WriteSettings(const QString& Profilename)
     w.Flag(kNetwork, QStringLiteral("SendPlayFromHardware"), SendPlayFromHardware);
     w.Text(kNetwork, QStringLiteral("ListenBindAddress"), ListenBindAddress.trimmed());
     w.Text(kNetwork, QStringLiteral("AllowedPeerAddresses"), AllowedPeerAddresses.join(QLatin1Char(',')));
+    w.Number(kNetwork, QStringLiteral("MaxUnsentKiB"), MaxUnsentKiB);
+    w.Number(kNetwork, QStringLiteral("CommLogMaxMiB"), CommLogMaxMiB);
     w.Flag(kZorbane, QStringLiteral("OnAirShowAdvertsNow"), ZorbaneOnAirShowAdvertsNow);
     w.Flag(kZorbane, QStringLiteral("OnAirShowGroupsNow"), ZorbaneOnAirShowGroupsNow);
     w.Flag(kSerial, QStringLiteral("Enabled"), SerialEnabled);

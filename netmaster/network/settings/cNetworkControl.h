@@ -72,6 +72,11 @@ public:
     // (empty: any peer). Taken when the links are opened.
     QString ListenBindAddress;
     QStringList AllowedPeerAddresses;
+    // The most output, in KiB, that may wait unsent for one peer; a peer that
+    // lets more pile up is closed. Taken when the links are opened.
+    int32_t MaxUnsentKiB = 8192;
+    // The most one day's communication-log file may grow to, in MiB.
+    int32_t CommLogMaxMiB = 64;
 
     // Reads the network-control Settings.ini of Profilename (every key at its
     // default when the file is missing), copies the shipped serial profiles

@@ -80,11 +80,13 @@ TEST_F(E2eRing, EveryMemberFindsTheLoopAndClosesItsGate)
         EXPECT_TRUE(item.text.startsWith(QLatin1String("A 'Velmar Network Loop' has been detected:")));
     }
 
-    // A peer of A (no handshake) tries a command, a question and a keep-alive.
+    // A peer of A (handshaken, but no split) tries a command, a question and a keep-alive.
     RingMember& a = *Ring[0];
     LoopbackSplit probe(QStringLiteral("127.0.0.5"));
     ASSERT_TRUE(probe.Connect(quint16(a.Net.CommRemote().ListeningPort())));
     ASSERT_TRUE(probe.WaitForLine(QStringLiteral("SET SYS NM,")));
+    probe.ShakeHands(QString(), QStringLiteral("Probe"));
+    Settle(100);
     probe.Lines.clear();
     a.Splits.Calls.clear();
     probe.Send(QStringLiteral("LOG GO"));

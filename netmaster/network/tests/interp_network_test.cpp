@@ -239,6 +239,12 @@ TEST(InterpSelfConnect, TargetsThatAreThisNetworkMaster)
         {"localhost:x", true},
         {"studio-b", false},
         {"", false},
+        {"0.0.0.0:6931", true},
+        {"0.0.0.0", true},
+        {"0.0.0.0:6932", false},
+        {"[::]:6931", true},
+        {"::", true},
+        {"[::ffff:0.0.0.0]:6931", true},
     };
     for (const Row& row : rows)
         EXPECT_EQ(check.IsOwnTarget(S(row.Target)), row.Own) << row.Target;

@@ -11,7 +11,7 @@ namespace {
 TEST(NetwinConnections, AcceptNumbersFromThreeAndSendsTheHandshake)
 {
     ConnectionsRig net;
-    net.Connections.ConnectionAccepted(1, QString());
+    net.AcceptServed(1, QString());
 
     EXPECT_EQ(net.State.HighestReference(), 3);
     const QStringList sent = net.SentTo(3);
@@ -44,7 +44,7 @@ TEST_P(NetwinFraming, PiecesBecomeLines)
 {
     const FramingCase& c = GetParam();
     ConnectionsRig net;
-    net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.7"));
+    net.AcceptServed(1, QStringLiteral("10.0.0.7"));
     for (const char* piece : c.Pieces)
         net.Connections.DataReceived(QString::fromUtf8(piece), 3);
 
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NetwinConnections, UnhandledLineIsAnsweredFail)
 {
     ConnectionsRig net;
-    net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.7"));
+    net.AcceptServed(1, QStringLiteral("10.0.0.7"));
     net.Links.Sends.clear();
     net.Connections.DataReceived(QStringLiteral("\r\nNOSUCH THING\r\n"), 3);
 
@@ -82,7 +82,7 @@ TEST(NetwinConnections, UnhandledLineIsAnsweredFail)
 TEST(NetwinConnections, OverlongLineIsDroppedAndTheLinkGoesOn)
 {
     ConnectionsRig net;
-    net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.7"));
+    net.AcceptServed(1, QStringLiteral("10.0.0.7"));
     // 70000 characters without a line end, whose tail looks like a command.
     const QString overlong = QString(69990, QLatin1Char('x')) + QStringLiteral("LOG GO");
     for (int i = 0; i < overlong.size(); i += 4096)
@@ -96,7 +96,7 @@ TEST(NetwinConnections, OverlongLineIsDroppedAndTheLinkGoesOn)
 TEST(NetwinConnections, StatusAnswersAreLoggedNeverAnsweredAndFailReportsGoOn)
 {
     ConnectionsRig net;
-    net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.7"));
+    net.AcceptServed(1, QStringLiteral("10.0.0.7"));
     net.Links.Sends.clear();
     net.Connections.DataReceived(QStringLiteral("+OK\r\n+SUCCESS done\r\n+FAIL\r\n+FAIL LOG GO\r\n"), 3);
 
@@ -349,6 +349,45 @@ TEST(NetwinConnections, StatusTextListsSplitsAndSlaves)
                              "-Split 2 - \r\n"
                              "-Service Name       : B\r\n"
                              "-Number Slaves      : 1\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+// --- what a peer must do before it is served -----------------------------------------------
+
+TEST(NetwinConnections, BeforeTheHandshakeOnlyTheHandshakeAndTheKeepAliveAreTaken)
+{
+    ConnectionsRig net;
+    net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.9"));
+    net.Links.Sends.clear();
+    net.Connections.DataReceived(QStringLiteral("KILL\r\nNOSUCH WORD\r\n?\r\n"), 3);
+    EXPECT_TRUE(net.Interpreted().isEmpty());
+    EXPECT_EQ(net.SentTo(3), QStringList{QStringLiteral("*\r\n")}) << "no \"+FAIL\" and nothing relayed";
+    for (const LinkSend& send : net.Links.Sends)
+        EXPECT_FALSE(send.Data.contains(QStringLiteral("NOSUCH"))) << send.Data.toStdString();
+
+    net.Connections.DataReceived(SplitHandshake(kSplitGuid) + QStringLiteral("GET SPLITS COUNT\r\n"), 3);
+    EXPECT_EQ(net.Interpreted(), QStringList{QStringLiteral("PrcMsg:[F:10.0.0.9]:GET SPLITS COUNT")});
+}
+
+TEST(NetwinConnections, ConfigurationIsTakenOnlyFromTheDirector)
+{
+    struct Case
+    {
+        const char* App;
+        bool Taken;
+    };
+    for (const Case& c : {Case{"VelmarNet3", false}, Case{"VelmarNetMaster3", false}, Case{"VelmarNetDir3", true}}) {
+        ConnectionsRig net;
+        net.Connections.ConnectionAccepted(1, QStringLiteral("10.0.0.9"));
+        net.Connections.DataReceived(SplitHandshake(kSplitGuid, QLatin1String(c.App)), 3);
+        net.Links.Sends.clear();
+        net.Connections.DataReceived(QStringLiteral("CFG SYS NM,0\r\nconfig sys nm,0\r\n"), 3);
+        EXPECT_EQ(net.Interpreted().size(), c.Taken ? 2 : 0) << c.App;
+        EXPECT_EQ(net.SentTo(3).filter(QStringLiteral("+FAIL ")).size(), c.Taken ? 0 : 2) << c.App;
+    }
 }
 
 } // namespace

@@ -91,6 +91,14 @@ struct ConnectionsRig
         Links.RemoteTarget = QStringLiteral("upper:6931");
     }
 
+    // An incoming connection whose peer has shaken hands (as no split), so its lines are served.
+    void AcceptServed(int32_t index, const QString& name)
+    {
+        Connections.ConnectionAccepted(index, name);
+        Connections.DataReceived(QStringLiteral("+Connected AppName=\"Tester\" Version=\"1.0.0\" GUID=\"\"\r\n"),
+                                 index + 2);
+    }
+
     // The lines the interpreter was given, as its log lines show them.
     QStringList Interpreted() const
     {

@@ -67,15 +67,26 @@ TEST_P(SendingCommLog, FileGetsEscapesScreenGetsTheMessageAsItCame)
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, SendingCommLog,
-    ::testing::Values(EscapeCase{"Plain", "PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:Velmar]:LOG GO",
-                                 "PrcMsg:[F:Velmar]:LOG GO\r\n"},
-                      EscapeCase{"EndingInCrLfGetsNoSecondLineEnd", "Msg-In:[F:Serial]AB\r\n",
-                                 "Msg-In:[F:Serial]AB{0D}{0A}", "Msg-In:[F:Serial]AB\r\n"},
-                      EscapeCase{"TabShownAsTabWrittenAsEscape", "a\tb", "a{09}b", "a\tb\r\n"},
-                      EscapeCase{"LoneLineFeedAndEscapeCharacter", QStringLiteral("x\ny") + QChar(27), "x{0A}y{1B}",
-                                 QStringLiteral("x\ny") + QChar(27) + "\r\n"},
-                      EscapeCase{"BracesAndCommasUntouched", "SET X {0D},a", "SET X {0D},a", "SET X {0D},a\r\n"},
-                      EscapeCase{"EmptyMessage", "", "", "\r\n"}),
+    ::testing::Values(
+        EscapeCase{"Plain", "PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:Velmar]:LOG GO", "PrcMsg:[F:Velmar]:LOG GO\r\n"},
+        EscapeCase{"EndingInCrLfGetsNoSecondLineEnd", "Msg-In:[F:Serial]AB\r\n", "Msg-In:[F:Serial]AB{0D}{0A}",
+                   "Msg-In:[F:Serial]AB\r\n"},
+        EscapeCase{"TabShownAsTabWrittenAsEscape", "a\tb", "a{09}b", "a\tb\r\n"},
+        EscapeCase{"LoneLineFeedAndEscapeCharacter", QStringLiteral("x\ny") + QChar(27), "x{0A}y{1B}",
+                   QStringLiteral("x\ny") + QChar(27) + "\r\n"},
+        EscapeCase{"BracesAndCommasUntouched", "SET X {0D},a", "SET X {0D},a", "SET X {0D},a\r\n"},
+        EscapeCase{"EmptyMessage", "", "", "\r\n"},
+        EscapeCase{"NulBelDelAndC1", QStringLiteral("a") + QChar(0) + QChar(7) + QChar(127) + QChar(0x9B) + "b",
+                   "a{00}{07}{7F}{C2}{9B}b",
+                   QStringLiteral("a") + QChar(0) + QChar(7) + QChar(127) + QChar(0x9B) + "b\r\n"},
+        EscapeCase{"NextLineAndSeparators", QStringLiteral("a") + QChar(0x85) + QChar(0x2028) + QChar(0x2029),
+                   "a{C2}{85}{E2}{80}{A8}{E2}{80}{A9}",
+                   QStringLiteral("a") + QChar(0x85) + QChar(0x2028) + QChar(0x2029) + "\r\n"},
+        EscapeCase{"BidiOverridesAndIsolates", QStringLiteral("x") + QChar(0x202E) + QChar(0x2066) + "y",
+                   "x{E2}{80}{AE}{E2}{81}{A6}y", QStringLiteral("x") + QChar(0x202E) + QChar(0x2066) + "y\r\n"},
+        EscapeCase{"OtherTextKept", QStringLiteral("Zo\u00EB \u2013 caf\u00E9 \U0001F600"),
+                   QStringLiteral("Zo\u00EB \u2013 caf\u00E9 \U0001F600"),
+                   QStringLiteral("Zo\u00EB \u2013 caf\u00E9 \U0001F600\r\n")}),
     [](const ::testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.Name); });
 
 TEST(SendingCommLogTime, SecondsWithHundredthsWhileDebugging)
@@ -155,3 +166,18 @@ TEST(SendingCommLogTrim, LineEndInsideTheFirst999IsNotTheOneUsed)
 }
 
 } // namespace
+
+TEST(SendingCommLogBound, LongLineIsCutWithItsTrueLength)
+{
+    // Escapes make the written text longer than the message: the cut counts the written text.
+    const QString raw = QString(3000, QLatin1Char('a')) + QString(3000, QChar(7));
+    const QString file = CommLogLine::FileText(raw);
+    EXPECT_TRUE(file.endsWith(QStringLiteral(" [cut: 6000 characters in all]"))) << file.right(60).toStdString();
+    EXPECT_LE(file.size(), CommLogLine::MaxLineChars + 40);
+    // Never inside an escape.
+    const QString kept = file.left(file.indexOf(QStringLiteral(" [cut:")));
+    EXPECT_TRUE(kept.endsWith(QStringLiteral("{07}")));
+
+    const QString shortLine = QStringLiteral("LOG GO");
+    EXPECT_EQ(CommLogLine::FileText(shortLine), shortLine);
+}

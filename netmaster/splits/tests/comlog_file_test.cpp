@@ -167,3 +167,27 @@ TEST_F(ComLogFixture, AMissingLogFolderIsNotCreatedHere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComLogFixture, TheDaysFileStopsAtItsBoundWithOneLineAndTheNextDayStartsAgain)
+{
+    Log.SetMaxFileBytes(1000);
+    const QString line = QString(98, QLatin1Char('x')); // 100 bytes with CR LF
+    for (int i = 0; i < 50; ++i)
+        Log.WriteToComLogFile(line);
+
+    const QByteArray today = ReadAll(DayFile("2026-12-14"));
+    // Ten whole lines fit; then one line says why the log stops, and nothing more comes.
+    EXPECT_EQ(today.count(QByteArray(98, 'x') + "\r\n"), 10);
+    EXPECT_EQ(today.count("Communication log stopped"), 1);
+    EXPECT_TRUE(today.endsWith("next day's file\r\n"));
+    EXPECT_LT(today.size(), 1000 + 200);
+
+    Now = Local(2026, 12, 15, 0, 0, 1);
+    Log.WriteToComLogFile(QStringLiteral("PrcMsg: a new day"));
+    EXPECT_EQ(ReadAll(DayFile("2026-12-15")), QByteArray("PrcMsg: a new day\r\n"));
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), today);
+}
+
+} // namespace
