@@ -57,6 +57,10 @@ uFluvPlayer3::uFluvPlayer3(QObject* pParent) : QObject(pParent)
     m_pConverter = std::make_unique<SampleConverterComponent>();
     m_tmrPosition.setInterval(50);
     connect(&m_tmrPosition, &QTimer::timeout, this, &uFluvPlayer3::PositionTick);
+    m_tmrDue.setSingleShot(true);
+    m_tmrDue.setTimerType(Qt::PreciseTimer);
+    m_tmrPosition.setTimerType(Qt::PreciseTimer);
+    connect(&m_tmrDue, &QTimer::timeout, this, &uFluvPlayer3::PositionTick);
     SetSoundcardFormat(EngineSettings().SampleRate, EngineSettings().Channels);
     Log(QStringLiteral("Finish UserControl_Initialize"), 5, kOutdent);
 }
@@ -661,6 +665,9 @@ int32_t uFluvPlayer3::OpenAudio(const QString& fName)
     m_bUseLoop = false;
     m_iLoopCount = 0;
     m_lLoopStartSample = m_lLoopEndSample = 0;
+    m_sFirstVolumeChangeEventTime = m_sLastVolumeChangeEventTime = -1;
+    m_sFirstPositionNotifyEventTime = m_sLastPositionNotifyEventTime = -1;
+    m_lEmptyFills = 0;
     if (!DirectFilePlay() && m_pConverter) {
         m_pConverter->SetInputFormat(m_pFile->OutputSampleRate(), m_pFile->OutputChannels());
         m_pConverter->SetOutputFormat(m_lSampleRate, m_iOutputChannels, 16);
@@ -753,6 +760,8 @@ bool uFluvPlayer3::CloseAudio()
     m_preloadBuffer.clear();
     m_overflow.clear();
     ForgetHandedBuffers();
+    ClearEventSlots();
+    m_tmrDue.stop();
     emit ClosedEvent();
     emit PositionChangedEvent();
     emit LevelChangedEvent(0, 0);
@@ -1027,12 +1036,14 @@ void uFluvPlayer3::Playing()
 {
     m_tmrPosition.start();
     m_bIsPlaying = true;
+    ScheduleClock();
     emit PlayingEvent();
 }
 
 void uFluvPlayer3::Paused()
 {
     m_tmrPosition.stop();
+    m_tmrDue.stop();
     m_bIsPlaying = false;
     emit PausedEvent();
 }
@@ -1061,6 +1072,7 @@ void uFluvPlayer3::Terminated()
     m_sLastSecondsPlayed = -1;
     m_bFileFinished = m_bAudioFinished = false;
     m_tmrPosition.stop();
+    m_tmrDue.stop();
     m_bIsPlaying = false;
     ClearBuffer(true, true);
 }
