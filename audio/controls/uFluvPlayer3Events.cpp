@@ -119,10 +119,10 @@ void uFluvPlayer3::ExitLoop()
 
 bool uFluvPlayer3::AddVolumeChangeEvent(tyVolChangeEvent& e)
 {
-    Log(QStringLiteral("Start AddVolumeChangeEvent:%1,").arg(e.Reference) + FloatText(e.StartTime) +
-            QLatin1Char(',') + FloatText(e.Duration) + QLatin1Char(',') + FloatText(e.StartVolume) +
-            QLatin1Char(',') + FloatText(e.EndVolume) + QLatin1Char(',') + FloatText(e.NotifyVolume) +
-            QLatin1Char(',') + BoolText(e.RemoveWhenComplete) + QLatin1Char(',') + BoolText(e.SetVolumePermanently),
+    Log(QStringLiteral("Start AddVolumeChangeEvent:%1,").arg(e.Reference) + FloatText(e.StartTime) + QLatin1Char(',') +
+            FloatText(e.Duration) + QLatin1Char(',') + FloatText(e.StartVolume) + QLatin1Char(',') +
+            FloatText(e.EndVolume) + QLatin1Char(',') + FloatText(e.NotifyVolume) + QLatin1Char(',') +
+            BoolText(e.RemoveWhenComplete) + QLatin1Char(',') + BoolText(e.SetVolumePermanently),
         5, kIndent);
     if (!DirectFilePlay()) {
         if (!m_pFile) {
@@ -543,8 +543,7 @@ void uFluvPlayer3::ScheduleClock()
     if (!(next > pos))
         return;
     // Seconds of engine time per second of file time.
-    const double perFileSecond =
-        (m_pEngine->Flags() & epffSupportsSpeedChange) ? 1.0 : double(m_sTimeStretchRatio);
+    const double perFileSecond = (m_pEngine->Flags() & epffSupportsSpeedChange) ? 1.0 : double(m_sTimeStretchRatio);
     double waitMs = std::ceil(double(next - pos) * perFileSecond * 1000.0);
     // Along a ramp the volume moves in steps of 10 ms rather than 50.
     if (ramping)

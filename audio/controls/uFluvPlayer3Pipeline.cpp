@@ -17,7 +17,7 @@ namespace {
 const QString kTag = QStringLiteral("FV3Play");
 constexpr int32_t kIndent = 1;
 constexpr int32_t kOutdent = 2;
-constexpr int kReadTries = 64;       // reads without output before a fill gives up
+constexpr int kReadTries = 64;           // reads without output before a fill gives up
 constexpr int32_t kEmptyFillLimit = 100; // posted fills in a row that queue nothing
 } // namespace
 
@@ -252,8 +252,8 @@ void uFluvPlayer3::FillPlaybackBuffers()
             // stretcher's first input or two, a loop shorter than a buffer
             // that met its end and rewound. Read on until there is output or
             // the file is done, rather than leave the engine without a buffer.
-            for (int tries = 0; buffer.empty() && !m_bFileFinished && fileCount == m_lFileCount &&
-                 m_pFile->IsOpen() && tries < kReadTries;
+            for (int tries = 0; buffer.empty() && !m_bFileFinished && fileCount == m_lFileCount && m_pFile->IsOpen() &&
+                 tries < kReadTries;
                  ++tries)
                 ReadBuffer(buffer, tag);
             if (fileCount != m_lFileCount) {
