@@ -341,6 +341,7 @@ private:
     float m_sFirstPositionNotifyEventTime = -1;
     float m_sLastPositionNotifyEventTime = -1;
     bool m_bVolumeEventsBusy = false;
+    bool m_bVolumeLeftByChange = false; // a run set a change's volume and no change is left
     bool m_bNotifyEventsBusy = false;
 
     // Output frames handed to the engine since its counter was last reset,

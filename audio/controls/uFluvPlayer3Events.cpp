@@ -13,6 +13,7 @@ namespace {
 constexpr int32_t kIndent = 1;
 constexpr int32_t kOutdent = 2;
 constexpr int16_t kTrue = -1;
+constexpr float kVolumeTolerance = 0.01f;
 
 QString BoolText(int16_t b)
 {
@@ -337,7 +338,10 @@ bool uFluvPlayer3::RunVolumeChanges()
                 e.Notified = e.NotifiedStart = e.NotifiedEnd = 0;
         target = m_sStoredVolume;
     }
-    if (target >= 0 && target != current) {
+    // The engine keeps the volume as a 16-bit word, so what it reads back is
+    // within a word's step of what was set: that is no change to make again.
+    m_bVolumeLeftByChange = target >= 0 && m_sFirstVolumeChangeEventTime < 0;
+    if (target >= 0 && std::abs(target - current) > kVolumeTolerance) {
         SetAudioVolume(target);
         if (fileCount != m_lFileCount)
             return false;

@@ -96,7 +96,11 @@ bool uFluvPlayer3::ReadBuffer(std::vector<int16_t>& aryBuffer, int32_t& lUserDat
         duration *= 1.0f / m_sTimeStretchRatio;
     int32_t samplesToRead = int32_t(std::nearbyint(double(duration) * double(m_pFile->OutputSampleRate())));
     bool rewind = false;
-    if (m_bUseLoop && m_lFilePCMCurSample > m_lLoopStartSample &&
+    // The loop start itself counts as inside the loop: after a rewind a loop
+    // shorter than one buffer is cut at its end again (reading one whole
+    // buffer from the start would play past the loop end and leave the
+    // restart without its tag, so the clock would run on past the end).
+    if (m_bUseLoop && m_lFilePCMCurSample >= m_lLoopStartSample &&
         m_lFilePCMCurSample + samplesToRead >= m_lLoopEndSample) {
         ++m_iLoopCount;
         samplesToRead = m_lLoopEndSample - m_lFilePCMCurSample;
@@ -437,8 +441,19 @@ void uFluvPlayer3::UpdateAudioTimes(bool bFromTimer)
     } else {
         m_sPercentPlayed = m_sSecondsPlayed = m_sSecondsRemain = 0;
     }
-    if (m_sFirstVolumeChangeEventTime >= 0 && !RunVolumeChanges())
-        return;
+    if (m_sFirstVolumeChangeEventTime >= 0) {
+        if (!RunVolumeChanges())
+            return;
+    } else if (m_pEngine && m_bVolumeLeftByChange) {
+        // The last change was removed during a clock run (by a handler or
+        // when complete): the volume goes back to the stored one now.
+        m_bVolumeLeftByChange = false;
+        if (std::abs(PlayVolume() - m_sStoredVolume) > 0.01f) {
+            SetAudioVolume(m_sStoredVolume);
+            if (fileCount != m_lFileCount)
+                return;
+        }
+    }
     if (m_sSecondsPlayed != m_sLastSecondsPlayed) {
         Log(QStringLiteral("RaiseEvent AudioPositionChanged"), 10);
         emit PositionChangedEvent();

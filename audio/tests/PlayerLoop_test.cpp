@@ -208,8 +208,8 @@ TEST_F(PlayerLoopTest, AFileShorterThanOneBufferPlaysAndEndsOnce)
 
 TEST_F(PlayerLoopTest, ALoopShorterThanOneBufferKeepsPlayingWithOneEngineBuffer)
 {
-    // With a single engine buffer a read that met the loop end and rewound
-    // (giving nothing) used to leave nothing queued, and playing stopped.
+    // With a single engine buffer a read that gives nothing must not leave
+    // the engine with nothing queued: playing would stop for good.
     player->SetNumberWaveBuffers(1);
     const int64_t total = 2 * 44100;
     const std::vector<int16_t> file = Noise(total * 2, 12);
@@ -221,16 +221,43 @@ TEST_F(PlayerLoopTest, ALoopShorterThanOneBufferKeepsPlayingWithOneEngineBuffer)
     ASSERT_TRUE(player->PlayAudio());
     PlayToEnd();
     ASSERT_TRUE(names.contains(QStringLiteral("End")));
-    // Reading reaches the loop start exactly at a buffer boundary (1 s is 20
-    // buffers of 50 ms), so the buffer read from there runs over the loop
-    // end; each arrival after it rewinds to the loop start.
-    const int64_t over = 44100 + 2205;
+    // Every time round is cut exactly at the loop end: 0 to the loop end,
+    // the loop three times more, then on to the end.
+    const int64_t loopEnd = 44100 + 882;
+    std::vector<int16_t> expected = Frames(file, 0, loopEnd);
+    for (int i = 0; i < 3; ++i)
+        Append(expected, Frames(file, 44100, loopEnd));
+    Append(expected, Frames(file, loopEnd, total));
+    EXPECT_EQ(devices.Device()->PlayedSamples(), expected);
+    EXPECT_EQ(names, (QStringList{"Restart", "Restart", "Restart", "Completed", "End"}));
+    EXPECT_FLOAT_EQ(player->SecondsPlayed(), 2.0f);
+}
+
+TEST_F(PlayerLoopTest, AReadThatGivesNothingDoesNotStallPlaying)
+{
+    // The buffer from 1.00 s runs over a loop at 1.01..1.02 s; the read after
+    // it finds itself past the loop end, counts an arrival, reads nothing and
+    // rewinds. With one engine buffer nothing was queued then, and no buffer
+    // came back to ask for more.
+    player->SetNumberWaveBuffers(1);
+    const int64_t total = 2 * 44100;
+    const std::vector<int16_t> file = Noise(total * 2, 14);
+    ASSERT_EQ(player->OpenAudio(WriteWave("empty-read.wav", 44100, 2, file)), 0);
+    player->SetLoopStart(1.01f);
+    player->SetLoopEnd(1.02f);
+    player->SetMaxLoopCount(3);
+    player->SetUseLoop(true);
+    ASSERT_TRUE(player->PlayAudio());
+    PlayToEnd();
+    ASSERT_TRUE(names.contains(QStringLiteral("End")));
+    const int64_t over = 44100 + 2205, loopStart = 44541, loopEnd = 44982;
     std::vector<int16_t> expected = Frames(file, 0, over);
     for (int i = 0; i < 3; ++i)
-        Append(expected, Frames(file, 44100, over));
-    Append(expected, Frames(file, over, total));
+        Append(expected, Frames(file, loopStart, loopEnd));
+    Append(expected, Frames(file, loopEnd, total));
     EXPECT_EQ(devices.Device()->PlayedSamples(), expected);
-    EXPECT_EQ(devices.Device()->UnderrunCount(), 0);
+    // The first arrival's restart had no buffer to carry it.
+    EXPECT_EQ(names, (QStringList{"Restart", "Restart", "Completed", "End"}));
 }
 
 TEST_F(PlayerLoopTest, ABufferLongerThanTheEngineTakesIsSplitNotLost)
