@@ -1,13 +1,13 @@
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
-#include "CommandLine.h"
-#include "ModuleIdentity.h"
-#include "Prompter.h"
-#include "QuendraPaths.h"
-#include "cqdFileFunctions.h"
-#include "cqdGeneralFunctions.h"
-#include "cqdSettingsFunctions.h"
-#include "cqdSystemFunctions.h"
+#include "common/CommandLine.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/Prompter.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/helpers/cqdFileFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
+#include "common/helpers/cqdSettingsFunctions.h"
+#include "common/helpers/cqdSystemFunctions.h"
 #include <QCoreApplication>
 #include <QFile>
 #include <fcntl.h>

@@ -2,7 +2,7 @@
 // deliverable, when the message level passes the process debug level.
 #pragma once
 
-#include "DebugConstants.h"
+#include "common/helpers/DebugConstants.h"
 #include <QDateTime>
 #include <QString>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "DecodeEscapes.h"
+#include "common/DecodeEscapes.h"
 
-#include "HexDigitValue.h"
-#include "TextCodec.h"
+#include "common/helpers/HexDigitValue.h"
+#include "common/helpers/TextCodec.h"
 
 namespace {
 bool StartsEscape(QChar ch)

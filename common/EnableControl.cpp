@@ -1,6 +1,6 @@
-#include "EnableControl.h"
+#include "common/EnableControl.h"
 
-#include "cqdControlFunctions.h"
+#include "common/helpers/cqdControlFunctions.h"
 
 void EnableControl(QWidget* pControl, bool bEnabled)
 {

@@ -1,6 +1,6 @@
-#include "FormatIsoDateTime.h"
+#include "common/FormatIsoDateTime.h"
 
-#include "cqdDateFunctions.h"
+#include "common/helpers/cqdDateFunctions.h"
 
 QString FormatIsoDateTime(const SerialDate& sd)
 {

@@ -2,7 +2,7 @@
 // "YYYY-MM-DDThh:nn:ss", with "." and the hundredths only when they are not 0.
 #pragma once
 
-#include "SerialDate.h"
+#include "common/helpers/SerialDate.h"
 #include <QString>
 
 QString FormatIsoDateTime(const SerialDate& sd);

@@ -1,6 +1,6 @@
-#include "GetParameterValue.h"
+#include "common/GetParameterValue.h"
 
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
 namespace {
 

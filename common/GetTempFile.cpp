@@ -1,9 +1,9 @@
-#include "GetTempFile.h"
+#include "common/GetTempFile.h"
 
-#include "DebugLog.h"
-#include "ModuleIdentity.h"
-#include "Prompter.h"
-#include "StripFinalSlash.h"
+#include "common/DebugLog.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/Prompter.h"
+#include "common/helpers/StripFinalSlash.h"
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>

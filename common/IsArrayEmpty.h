@@ -1,7 +1,7 @@
 // Whether an array has storage.
 #pragma once
 
-#include "RunTimeErrors.h"
+#include "common/RunTimeErrors.h"
 #include <cstdint>
 
 // A container without elements counts as having no storage.

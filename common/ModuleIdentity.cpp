@@ -1,4 +1,4 @@
-#include "ModuleIdentity.h"
+#include "common/ModuleIdentity.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
-#include "ProblemReport.h"
+#include "common/ProblemReport.h"
 
-#include "DebugLog.h"
-#include "ModuleIdentity.h"
-#include "Prompter.h"
-#include "RunTimeErrors.h"
+#include "common/DebugLog.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/Prompter.h"
+#include "common/RunTimeErrors.h"
 #include <QCursor>
 #include <QGuiApplication>
 #include <QThread>

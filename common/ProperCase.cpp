@@ -1,4 +1,4 @@
-#include "ProperCase.h"
+#include "common/ProperCase.h"
 
 #include <QStringList>
 

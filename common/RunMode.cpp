@@ -1,8 +1,8 @@
-#include "RunMode.h"
+#include "common/RunMode.h"
 
-#include "CommandLine.h"
-#include "ModuleIdentity.h"
-#include "Prompter.h"
+#include "common/CommandLine.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/Prompter.h"
 
 bool gStandardMode = false;
 bool gEnterpriseMode = false;

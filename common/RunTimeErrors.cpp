@@ -1,4 +1,4 @@
-#include "RunTimeErrors.h"
+#include "common/RunTimeErrors.h"
 
 namespace {
 struct ErrorEntry

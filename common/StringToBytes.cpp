@@ -1,6 +1,6 @@
-#include "StringToBytes.h"
+#include "common/StringToBytes.h"
 
-#include "TextCodec.h"
+#include "common/helpers/TextCodec.h"
 #include <vector>
 
 bool StringToBytes(std::span<uint8_t> aryBytes, const QString& strText)

@@ -1,9 +1,9 @@
-#include "UpdateInfo.h"
+#include "common/UpdateInfo.h"
 
-#include "FormatIsoDateTime.h"
-#include "cqdDateFunctions.h"
-#include "cqdFileFunctions.h"
-#include "cqdSettingsFunctions.h"
+#include "common/FormatIsoDateTime.h"
+#include "common/helpers/cqdDateFunctions.h"
+#include "common/helpers/cqdFileFunctions.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 #include <QLocale>
 
 namespace {

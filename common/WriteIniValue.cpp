@@ -1,6 +1,6 @@
-#include "WriteIniValue.h"
+#include "common/WriteIniValue.h"
 
-#include "IniFile.h"
+#include "common/helpers/IniFile.h"
 
 int32_t WriteIniValue(const QString& strSection, const QString& strKey, const QString& strValue,
                       const QString& strIniFile, const QString& strDefault)

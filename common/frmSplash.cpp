@@ -1,9 +1,9 @@
-#include "frmSplash.h"
+#include "common/frmSplash.h"
 
-#include "ModuleIdentity.h"
-#include "cqdFileFunctions.h"
-#include "cqdSystemFunctions.h"
-#include "QuendraPaths.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/cqdFileFunctions.h"
+#include "common/helpers/cqdSystemFunctions.h"
+#include "common/helpers/QuendraPaths.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

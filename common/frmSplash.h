@@ -1,7 +1,7 @@
 // The start-up splash window: the product picture with the version, the
 // company, the legal notice, the platform, a one-line status of the current
 // start-up step and an optional strip of icons with captions along the
-// bottom. Sizes are pixels (the design's twips / 15).
+// bottom. Sizes are pixels: twips divided by 15, i.e. 96 dots per inch.
 #pragma once
 
 #include <QDialog>

@@ -1,6 +1,6 @@
-#include "DefaultPrompter.h"
+#include "common/helpers/DefaultPrompter.h"
 
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>

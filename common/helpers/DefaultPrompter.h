@@ -6,7 +6,7 @@
 // questions, and "cancelled" for text input.
 #pragma once
 
-#include "Prompter.h"
+#include "common/helpers/Prompter.h"
 
 class QDHELPERS_EXPORT DefaultPrompter : public Prompter
 {

@@ -1,4 +1,4 @@
-#include "HexDigitValue.h"
+#include "common/helpers/HexDigitValue.h"
 
 int HexDigitValue(QChar ch)
 {

@@ -2,7 +2,7 @@
 // "%XX" URL codes and hexadecimal numbers.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QChar>
 
 // 0 to 15 for "0" to "9", "A" to "F" and "a" to "f"; -1 for any other character.

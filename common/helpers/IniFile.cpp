@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "common/helpers/IniFile.h"
 
-#include "TextCodec.h"
+#include "common/helpers/TextCodec.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

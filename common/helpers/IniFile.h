@@ -10,7 +10,7 @@
 // since they would change the structure of the file.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QList>
 #include <QPair>
 #include <QString>

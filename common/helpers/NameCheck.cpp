@@ -1,4 +1,4 @@
-#include "NameCheck.h"
+#include "common/helpers/NameCheck.h"
 
 bool IsSafeName(const QString& strName, QString* pstrReason)
 {

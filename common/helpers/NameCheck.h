@@ -3,7 +3,7 @@
 // control characters, and not empty.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 
 // True when strName may be used; otherwise false with a message fit to show

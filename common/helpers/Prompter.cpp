@@ -1,6 +1,6 @@
-#include "Prompter.h"
+#include "common/helpers/Prompter.h"
 
-#include "DefaultPrompter.h"
+#include "common/helpers/DefaultPrompter.h"
 #include <atomic>
 
 namespace {

@@ -4,7 +4,7 @@
 // logs otherwise; tests and headless runs install a scripted one.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 
 class QWidget;

@@ -1,6 +1,6 @@
-#include "QuendraPaths.h"
+#include "common/helpers/QuendraPaths.h"
 
-#include "StripFinalSlash.h"
+#include "common/helpers/StripFinalSlash.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 // final "/" and are not created here.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 
 class QDHELPERS_EXPORT QuendraPaths

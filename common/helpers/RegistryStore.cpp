@@ -1,7 +1,7 @@
-#include "RegistryStore.h"
+#include "common/helpers/RegistryStore.h"
 
-#include "QuendraPaths.h"
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>

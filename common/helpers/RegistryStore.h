@@ -7,7 +7,7 @@
 // "..", is refused: reads give nothing and writes fail.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 #include <QStringList>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "StripFinalSlash.h"
+#include "common/helpers/StripFinalSlash.h"
 
 QString StripFinalSlash(QString strPath)
 {

@@ -1,7 +1,7 @@
 // A folder path without its final "/" characters; the root "/" stays.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 
 QDHELPERS_EXPORT QString StripFinalSlash(QString strPath);

@@ -1,4 +1,4 @@
-#include "TextCodec.h"
+#include "common/helpers/TextCodec.h"
 
 #include <QStringDecoder>
 

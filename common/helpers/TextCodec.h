@@ -2,7 +2,7 @@
 // "ANSI" character codes use Windows-1252 too.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QByteArray>
 #include <QString>
 

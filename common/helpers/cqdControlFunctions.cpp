@@ -1,6 +1,6 @@
-#include "cqdControlFunctions.h"
+#include "common/helpers/cqdControlFunctions.h"
 
-#include "RegistryStore.h"
+#include "common/helpers/RegistryStore.h"
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>

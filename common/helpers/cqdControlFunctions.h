@@ -1,7 +1,7 @@
 // User-interface helpers, reached through the global object qdControlFunctions.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 #include <QVariant>
 

@@ -1,6 +1,6 @@
-#include "cqdDateFunctions.h"
+#include "common/helpers/cqdDateFunctions.h"
 
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QRegularExpression>

@@ -19,8 +19,8 @@
 // "hh:nn", "hh:nn:ss" or "hh:nn:ss.fff" with any number of fraction digits.
 #pragma once
 
-#include "SerialDate.h"
-#include "qdHelpersExport.h"
+#include "common/helpers/SerialDate.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QDateTime>
 #include <QString>
 #include <cstdint>

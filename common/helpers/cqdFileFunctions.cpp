@@ -1,8 +1,8 @@
-#include "cqdFileFunctions.h"
+#include "common/helpers/cqdFileFunctions.h"
 
-#include "QuendraPaths.h"
-#include "StripFinalSlash.h"
-#include "TextCodec.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/helpers/StripFinalSlash.h"
+#include "common/helpers/TextCodec.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QStorageInfo>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #ifndef QUENDRA_VERSION_MAJOR
 #define QUENDRA_VERSION_MAJOR 0
@@ -56,9 +57,14 @@ double cqdFileFunctions::FileLength(const QString& strPath) const
 int64_t cqdFileFunctions::FreeSpace(const QString& strFolder, int32_t) const
 {
     const QStorageInfo si(strFolder);
-    if (!si.isValid())
+    if (si.isValid() && si.isReady())
+        return si.bytesAvailable();
+    // No mount of the path in the mount table (a chroot or a container):
+    // ask the file system itself.
+    struct statvfs fs;
+    if (::statvfs(QFile::encodeName(strFolder).constData(), &fs) != 0)
         return -1;
-    return si.bytesAvailable();
+    return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
 }
 
 QString cqdFileFunctions::GetExtension(const QString& strPath) const

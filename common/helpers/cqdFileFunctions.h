@@ -2,7 +2,7 @@
 // Paths use "/"; a folder is returned without a final "/".
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
-#include "HexDigitValue.h"
+#include "common/helpers/HexDigitValue.h"
 
 #include <QFile>
 #include <QFontMetricsF>

@@ -4,7 +4,7 @@
 // Positions in texts are 1-based as in the protocol descriptions; 0 = none.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 #include <atomic>
 #include <cstdint>

@@ -1,3 +1,3 @@
-#include "cqdLowLevelFunctions.h"
+#include "common/helpers/cqdLowLevelFunctions.h"
 
 cqdLowLevelFunctions qdLowLevelFunctions;

@@ -1,7 +1,7 @@
 // Two low-level values, reached through the global object qdLowLevelFunctions.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <cstdint>
 
 class QDHELPERS_EXPORT cqdLowLevelFunctions

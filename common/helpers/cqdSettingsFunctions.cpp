@@ -1,6 +1,6 @@
-#include "cqdSettingsFunctions.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 
-#include "IniFile.h"
+#include "common/helpers/IniFile.h"
 
 cqdSettingsFunctions qdSettingsFunctions;
 

@@ -3,8 +3,8 @@
 // hive number is taken as the machine hive.
 #pragma once
 
-#include "RegistryStore.h"
-#include "qdHelpersExport.h"
+#include "common/helpers/RegistryStore.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 #include <cstdint>
 

@@ -1,4 +1,4 @@
-#include "cqdSystemFunctions.h"
+#include "common/helpers/cqdSystemFunctions.h"
 
 #include <QFile>
 #include <QRegularExpression>

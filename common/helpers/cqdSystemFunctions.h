@@ -1,7 +1,7 @@
 // System information, reached through the global object qdSystemFunctions.
 #pragma once
 
-#include "qdHelpersExport.h"
+#include "common/helpers/qdHelpersExport.h"
 #include <QString>
 #include <cstdint>
 

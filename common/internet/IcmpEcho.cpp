@@ -1,4 +1,4 @@
-#include "IcmpEcho.h"
+#include "common/internet/IcmpEcho.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

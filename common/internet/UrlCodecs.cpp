@@ -1,6 +1,6 @@
-#include "UrlCodecs.h"
+#include "common/internet/UrlCodecs.h"
 
-#include "qdHelpers.h"
+#include "common/helpers/qdHelpers.h"
 
 namespace {
 

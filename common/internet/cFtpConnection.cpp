@@ -1,6 +1,6 @@
-#include "cFtpConnection.h"
+#include "common/internet/cFtpConnection.h"
 
-#include "cInternetSession.h"
+#include "common/internet/cInternetSession.h"
 
 #include <QStringList>
 #include <QUrl>

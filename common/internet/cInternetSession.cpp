@@ -1,4 +1,4 @@
-#include "cInternetSession.h"
+#include "common/internet/cInternetSession.h"
 
 #include <curl/curl.h>
 #include <mutex>

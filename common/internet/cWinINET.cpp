@@ -1,10 +1,10 @@
-#include "cWinINET.h"
+#include "common/internet/cWinINET.h"
 
-#include "CommonModule.h"
-#include "IcmpEcho.h"
-#include "UrlCodecs.h"
-#include "cFtpConnection.h"
-#include "cInternetSession.h"
+#include "common/CommonModule.h"
+#include "common/internet/IcmpEcho.h"
+#include "common/internet/UrlCodecs.h"
+#include "common/internet/cFtpConnection.h"
+#include "common/internet/cInternetSession.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,9 +1,9 @@
 // A debug folder that cannot be made is reported once per process, and no
 // line is written.
-#include "DebugLog.h"
-#include "ModuleIdentity.h"
-#include "ScriptedPrompter.h"
-#include "cqdGeneralFunctions.h"
+#include "common/DebugLog.h"
+#include "common/ModuleIdentity.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

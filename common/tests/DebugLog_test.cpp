@@ -1,12 +1,12 @@
 // The debug log: which lines are written at which process level, what the
 // indent actions do, the line and file forms, and the debug folder.
-#include "CommandLine.h"
-#include "DebugLog.h"
-#include "ModuleIdentity.h"
-#include "QuendraPaths.h"
-#include "ScriptedPrompter.h"
-#include "cqdGeneralFunctions.h"
-#include "cqdSettingsFunctions.h"
+#include "common/CommandLine.h"
+#include "common/DebugLog.h"
+#include "common/ModuleIdentity.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "common/helpers/cqdGeneralFunctions.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>

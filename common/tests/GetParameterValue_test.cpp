@@ -1,7 +1,7 @@
 // Named values in command lines and messages, and their round trip with
 // AddParameterValue.
-#include "GetParameterValue.h"
-#include "cqdGeneralFunctions.h"
+#include "common/GetParameterValue.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <gtest/gtest.h>
 
 namespace {

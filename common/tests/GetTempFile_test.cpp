@@ -1,7 +1,7 @@
 // Unique temporary files: created exclusively under their final name, owner
 // only, named from the module title.
-#include "GetTempFile.h"
-#include "ModuleIdentity.h"
+#include "common/GetTempFile.h"
+#include "common/ModuleIdentity.h"
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>

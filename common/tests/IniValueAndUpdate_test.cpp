@@ -1,9 +1,9 @@
 // INI writes that drop defaults, and the update-information check by the
 // file's modification time.
-#include "UpdateInfo.h"
-#include "WriteIniValue.h"
-#include "IniFile.h"
-#include "cqdSettingsFunctions.h"
+#include "common/UpdateInfo.h"
+#include "common/WriteIniValue.h"
+#include "common/helpers/IniFile.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 #include <QFile>
 #include <QTemporaryDir>
 #include <fcntl.h>

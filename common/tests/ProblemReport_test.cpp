@@ -1,11 +1,11 @@
 // The exact texts of problem reports, the box (unless silent) and the log line.
-#include "DebugLog.h"
-#include "ModuleIdentity.h"
-#include "ProblemReport.h"
-#include "QuendraPaths.h"
-#include "RunTimeErrors.h"
-#include "ScriptedPrompter.h"
-#include "cqdGeneralFunctions.h"
+#include "common/DebugLog.h"
+#include "common/ModuleIdentity.h"
+#include "common/ProblemReport.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/RunTimeErrors.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The command line as one text, whole-switch matching, and the run-mode question.
-#include "CommandLine.h"
-#include "ModuleIdentity.h"
-#include "RunMode.h"
-#include "ScriptedPrompter.h"
+#include "common/CommandLine.h"
+#include "common/ModuleIdentity.h"
+#include "common/RunMode.h"
+#include "common/testsupport/ScriptedPrompter.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,8 @@
 // Brace escapes of serial codes, capitalised words and single-byte codes.
-#include "DecodeEscapes.h"
-#include "IsArrayEmpty.h"
-#include "ProperCase.h"
-#include "StringToBytes.h"
+#include "common/DecodeEscapes.h"
+#include "common/IsArrayEmpty.h"
+#include "common/ProperCase.h"
+#include "common/StringToBytes.h"
 #include <gtest/gtest.h>
 #include <array>
 #include <vector>

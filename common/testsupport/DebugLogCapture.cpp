@@ -1,6 +1,6 @@
-#include "DebugLogCapture.h"
+#include "common/testsupport/DebugLogCapture.h"
 
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
 #include <QDir>
 #include <QFile>

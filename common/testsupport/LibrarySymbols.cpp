@@ -1,4 +1,4 @@
-#include "LibrarySymbols.h"
+#include "common/testsupport/LibrarySymbols.h"
 
 #include <QProcess>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "ScriptedPrompter.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 Prompter::Answer ScriptedPrompter::MessageBox(const QString& strText, const QString& strTitle, Icon icon,
                                               Buttons buttons, bool bModal, QWidget*)

@@ -5,7 +5,7 @@
 // AbortRetryIgnore; text input answers "cancelled".
 #pragma once
 
-#include "Prompter.h"
+#include "common/helpers/Prompter.h"
 #include <QList>
 #include <QString>
 #include <deque>

@@ -1,7 +1,7 @@
 // Runs a test program with its own empty QUENDRA_HOME, Qt's offscreen platform,
 // an application object and the scripted prompter, so no test reaches the
 // user's data, a display or a real message box.
-#include "ScriptedPrompter.h"
+#include "common/testsupport/ScriptedPrompter.h"
 #include <QApplication>
 #include <QDir>
 #include <QFile>

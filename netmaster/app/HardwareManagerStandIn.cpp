@@ -1,6 +1,6 @@
-#include "HardwareManagerStandIn.h"
+#include "netmaster/app/HardwareManagerStandIn.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 void HardwareManagerStandIn::Load()
 {

@@ -2,7 +2,7 @@
 // Stands in for the hardware manager window until it is part of the program:
 // it only logs, so no card is opened and no poll runs.
 
-#include "IHardwareManager.h"
+#include "netmaster/windows/IHardwareManager.h"
 
 class HardwareManagerStandIn : public IHardwareManager
 {

@@ -1,21 +1,22 @@
-#include "NetworkWindowAdapter.h"
+#include "netmaster/app/NetworkWindowAdapter.h"
 
-#include "cComLogFile.h"
-#include "cNetworkMessenger.h"
-#include "cSplitsMembershipAdapter.h"
-#include "cSplitsNetworkAdapter.h"
-#include "frmMain.h"
-#include "frmNetworkMaster.h"
-#include "qdNetControlClient.h"
-#include "uComm3.h"
-#include "uNetControlServer.h"
+#include "netmaster/splits/cComLogFile.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/app/cSplitsMembershipAdapter.h"
+#include "netmaster/app/cSplitsNetworkAdapter.h"
+#include "netmaster/windows/frmMain.h"
+#include "netmaster/windows/frmNetworkMaster.h"
+#include "netmaster/network/links/qdNetControlClient.h"
+#include "netmaster/network/links/uComm3.h"
+#include "netmaster/network/links/uNetControlServer.h"
+#include "netmaster/windows/VelmarStartup.h"
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
 NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
 {
-    m_pComLog = std::make_unique<cComLogFile>();
+    m_pComLog = std::make_unique<cComLogFile>(StartupPlayoutFolder4);
     m_pSplitsAdapter = std::make_unique<cSplitsNetworkAdapter>(*rMain.Splits());
     m_pSplitsAdapter->SetComLogFileWriter([this](const QString& strLine) { m_pComLog->WriteToComLogFile(strLine); });
     m_pSplitsAdapter->SetComLog(m_pComLog.get());

@@ -4,7 +4,7 @@
 // split collection, and its log lines are shown in the main window's log
 // box as well.
 
-#include "INetworkWindow.h"
+#include "netmaster/windows/INetworkWindow.h"
 
 #include <memory>
 

@@ -1,14 +1,14 @@
 // VelmarNetMaster3: the network master program. The main window runs the
 // start-up; closing it (or SIGTERM) runs the shut-down and ends the program.
 
-#include "CommonModule.h"
-#include "DesktopActions.h"
-#include "HardwareManagerStandIn.h"
-#include "KeepAwake.h"
-#include "NetworkWindowAdapter.h"
-#include "TerminationSignal.h"
-#include "cSettings.h"
-#include "frmMain.h"
+#include "common/CommonModule.h"
+#include "netmaster/windows/DesktopActions.h"
+#include "netmaster/app/HardwareManagerStandIn.h"
+#include "netmaster/windows/KeepAwake.h"
+#include "netmaster/app/NetworkWindowAdapter.h"
+#include "netmaster/windows/TerminationSignal.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/windows/frmMain.h"
 
 #include <QApplication>
 

@@ -14,16 +14,16 @@
 // Usage: netmaster_fanout_bench [rounds [splits...]]
 //   (default: 200 rounds with 10, 50 and 200 splits)
 
-#include "cNetworkControl.h"
-#include "cNetworkMaster.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "cSplits.h"
-#include "cSplitsMembershipAdapter.h"
-#include "cSplitsNetworkAdapter.h"
-#include "cSplitsSettingsAdapter.h"
-#include "cqdDateFunctions.h"
-#include "uComm3.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/splits/cSplits.h"
+#include "netmaster/app/cSplitsMembershipAdapter.h"
+#include "netmaster/app/cSplitsNetworkAdapter.h"
+#include "netmaster/network/settings/cSplitsSettingsAdapter.h"
+#include "common/helpers/cqdDateFunctions.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

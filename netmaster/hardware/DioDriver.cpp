@@ -1,5 +1,5 @@
-#include "DioDriver.h"
-#include "SimDioDriver.h"
+#include "netmaster/hardware/DioDriver.h"
+#include "netmaster/hardware/SimDioDriver.h"
 
 namespace {
 std::shared_ptr<DioDriver>& Installed()

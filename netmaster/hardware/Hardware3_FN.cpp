@@ -1,13 +1,13 @@
 // The card table's profile store and the line counts of each card type.
 
-#include "Hardware3_FN.h"
-#include "DioDriver.h"
-#include "JoystickDriver.h"
+#include "netmaster/hardware/Hardware3_FN.h"
+#include "netmaster/hardware/DioDriver.h"
+#include "netmaster/hardware/JoystickDriver.h"
 
-#include "DebugLog.h"
-#include "ProblemReport.h"
-#include "NameCheck.h"
-#include "RegistryStore.h"
+#include "common/DebugLog.h"
+#include "common/ProblemReport.h"
+#include "common/helpers/NameCheck.h"
+#include "common/helpers/RegistryStore.h"
 
 #include <QCursor>
 #include <QGuiApplication>

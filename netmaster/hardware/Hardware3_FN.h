@@ -2,8 +2,8 @@
 // The hardware line services: the card table's profile store, the line counts
 // of each card type and the one way a line is set.
 
-#include "HWCards.h"
-#include "IHardware3Callback.h"
+#include "netmaster/hardware/HWCards.h"
+#include "netmaster/hardware/IHardware3Callback.h"
 
 #include <QString>
 #include <cstdint>

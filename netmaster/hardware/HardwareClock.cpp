@@ -1,4 +1,4 @@
-#include "HardwareClock.h"
+#include "netmaster/hardware/HardwareClock.h"
 
 #include <chrono>
 

@@ -1,5 +1,5 @@
-#include "JoystickDriver.h"
-#include "SimJoystickDriver.h"
+#include "netmaster/hardware/JoystickDriver.h"
+#include "netmaster/hardware/SimJoystickDriver.h"
 
 namespace {
 std::shared_ptr<JoystickDriver>& Installed()

@@ -1,9 +1,9 @@
 // Setting lines by number or by action, with the owner's callbacks.
 
-#include "Hardware3_FN.h"
-#include "HardwareClock.h"
+#include "netmaster/hardware/Hardware3_FN.h"
+#include "netmaster/hardware/HardwareClock.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 bool SetHardware(int32_t HardwareNo, int32_t NewValue)
 {

@@ -1,4 +1,4 @@
-#include "SimDioDriver.h"
+#include "netmaster/hardware/SimDioDriver.h"
 
 SimDioDriver::Device* SimDioDriver::FindDevice(int32_t DeviceNumber)
 {

@@ -2,7 +2,7 @@
 // A simulated Advantech driver: devices with chosen features and port codes,
 // port bytes held in memory, and chosen failure codes for each call.
 
-#include "DioDriver.h"
+#include "netmaster/hardware/DioDriver.h"
 
 #include <QString>
 #include <map>

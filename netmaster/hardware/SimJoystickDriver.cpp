@@ -1,4 +1,4 @@
-#include "SimJoystickDriver.h"
+#include "netmaster/hardware/SimJoystickDriver.h"
 
 SimJoystickDriver::Joystick* SimJoystickDriver::FindJoystick(int32_t id)
 {

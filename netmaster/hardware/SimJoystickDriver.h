@@ -1,7 +1,7 @@
 #pragma once
 // A simulated joystick port: joysticks with chosen capabilities and positions.
 
-#include "JoystickDriver.h"
+#include "netmaster/hardware/JoystickDriver.h"
 
 #include <map>
 

@@ -3,7 +3,7 @@
 // before the network master window is loaded and after it is gone; until the
 // window is attached (and after it is detached) every send fails.
 
-#include "INetworkSender.h"
+#include "netmaster/contracts/INetworkSender.h"
 
 class DeferredNetworkSender : public INetworkSender
 {

@@ -1,8 +1,7 @@
-#include "HardwareLineActions.h"
+#include "netmaster/splits/HardwareLineActions.h"
 
-#include "CommonModule.h"
-#include "cNetworkControl.h"
-#include "cSplits.h"
+#include "common/CommonModule.h"
+#include "netmaster/contracts/MasterMode.h"
 
 #include <QTimer>
 #include <algorithm>
@@ -27,47 +26,7 @@ std::optional<int16_t> ToInt16(int32_t lValue)
     return static_cast<int16_t>(lValue);
 }
 
-class ProgramTargets : public IHardwareActionTargets
-{
-public:
-    ProgramTargets(cSplits& rSplits, cNetworkControl& rNetworkControl, std::function<void()> fnReopenLinks)
-        : m_rSplits(rSplits), m_rNetworkControl(rNetworkControl), m_fnReopenLinks(std::move(fnReopenLinks))
-    { }
-
-    void PlayCurrentBreak() override { m_rSplits.BreakPlay(true, 0); }
-    void PlayCartGroup(int16_t GroupNo) override { m_rSplits.CartGroupPlay(GroupNo, true, 0); }
-    void SetMaster(int32_t MasterMode, const QString& MasterAddress) override
-    {
-        m_rNetworkControl.MasterMode = MasterMode;
-        m_rNetworkControl.MasterAddress = MasterAddress;
-    }
-    bool SelectMasterByName(const QString& MasterName) override
-    {
-        return m_rNetworkControl.SetMasterByName(MasterName);
-    }
-    bool SelectMasterByBCD() override { return m_rNetworkControl.CheckHardwareNMBCD(); }
-    void SaveNetworkSettings() override { m_rNetworkControl.WriteSettings(QString()); }
-    void ReopenNetworkLinks() override
-    {
-        if (m_fnReopenLinks)
-            m_fnReopenLinks();
-    }
-    void SetSerialIgnoreCommands(bool bIgnore) override { m_rNetworkControl.SerialIgnoreCommands = bIgnore; }
-    void SyncClock(int16_t OffsetSeconds) override { qdDateFunctions.SyncClock(OffsetSeconds); }
-
-private:
-    cSplits& m_rSplits;
-    cNetworkControl& m_rNetworkControl;
-    std::function<void()> m_fnReopenLinks;
-};
-
 } // namespace
-
-std::unique_ptr<IHardwareActionTargets> MakeHardwareActionTargets(cSplits& rSplits, cNetworkControl& rNetworkControl,
-                                                                  std::function<void()> fnReopenLinks)
-{
-    return std::make_unique<ProgramTargets>(rSplits, rNetworkControl, std::move(fnReopenLinks));
-}
 
 HardwareLineActions::HardwareLineActions(IHardwareActionTargets& rTargets, CardTable& rCards, Defer fnDefer)
     : m_rTargets(rTargets), m_rCards(rCards), m_fnDefer(std::move(fnDefer)),

@@ -29,8 +29,8 @@
 // User-interface thread only. Calls run synchronously inside the poll or
 // inside SetHardware and may set lines themselves (nested calls).
 
-#include "HWCards.h"
-#include "IHardware3Callback.h"
+#include "netmaster/hardware/HWCards.h"
+#include "netmaster/hardware/IHardware3Callback.h"
 
 #include <QString>
 #include <array>
@@ -71,17 +71,6 @@ public:
     // OffsetSeconds, where the process may set it.
     virtual void SyncClock(int16_t OffsetSeconds) = 0;
 };
-
-class cNetworkControl;
-class cSplits;
-
-// The program's targets: the break and the cart groups through rSplits, the
-// master and the serial flag through rNetworkControl, the clock through
-// qdDateFunctions.SyncClock, and fnReopenLinks for the network master
-// window's InitialiseNetworkSockets. None is owned; all must outlive the
-// returned object.
-std::unique_ptr<IHardwareActionTargets> MakeHardwareActionTargets(cSplits& rSplits, cNetworkControl& rNetworkControl,
-                                                                  std::function<void()> fnReopenLinks);
 
 class HardwareLineActions : public IHardware3Callback
 {

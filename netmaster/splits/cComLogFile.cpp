@@ -1,14 +1,12 @@
-#include "cComLogFile.h"
+#include "netmaster/splits/cComLogFile.h"
 
 #include <unordered_map>
 
-#include "CommonModule.h"
-#include "StartupRules.h"
-#include "VelmarStartup.h"
-#include "WireNumbers.h"
-#include "qdLogItem.h"
-#include "qdLogItemHD.h"
-#include "qdLogItems.h"
+#include "common/CommonModule.h"
+#include "netmaster/contracts/WireNumbers.h"
+#include "netmaster/contracts/qdLogItem.h"
+#include "netmaster/contracts/qdLogItemHD.h"
+#include "netmaster/contracts/qdLogItems.h"
 
 #include <QFile>
 
@@ -38,22 +36,24 @@ void cComLogFile::SetClock(LocalClock fnClock)
     m_fnClock = std::move(fnClock);
 }
 
+QString cComLogFile::CommLogFolderFor(const QString& strPlayoutFolder4)
+{
+    return strPlayoutFolder4 + QStringLiteral("/Velmar Network Master");
+}
+
 QString cComLogFile::ComLogFileName(const QDateTime& dtLocal) const
 {
     std::optional<QString> strFolder;
     if (m_fnProfileFolder)
         strFolder = m_fnProfileFolder();
-    else if (gPlayoutGeneral)
-        strFolder = gPlayoutGeneral->ProfileFolder(4);
     // An empty folder would put the log at the top of the file system.
     if (!strFolder || strFolder->isEmpty())
         return QString();
     QString strFolder4 = *strFolder;
     while (strFolder4.size() > 1 && strFolder4.endsWith(QLatin1Char('/')))
         strFolder4.chop(1);
-    return StartupRules::CommLogFolderFor(strFolder4) + QLatin1Char('/') +
-        dtLocal.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('-') + qdSystemFunctions.ComputerName() +
-        QStringLiteral(".log");
+    return CommLogFolderFor(strFolder4) + QLatin1Char('/') + dtLocal.date().toString(QStringLiteral("yyyy-MM-dd")) +
+        QLatin1Char('-') + qdSystemFunctions.ComputerName() + QStringLiteral(".log");
 }
 
 void cComLogFile::WriteToComLogFile(const QString& strComLog)
@@ -96,8 +96,6 @@ QString cComLogFile::CurrentFileName()
     std::optional<QString> strFolder;
     if (m_fnProfileFolder)
         strFolder = m_fnProfileFolder();
-    else if (gPlayoutGeneral)
-        strFolder = gPlayoutGeneral->ProfileFolder(4);
     // The name holds the computer's name as well: it is put together again
     // at least once a second.
     const qint64 iSecond = QDateTime::currentMSecsSinceEpoch() / 1000;

@@ -44,8 +44,9 @@ public:
     // The computer's local date and time.
     using LocalClock = std::function<QDateTime()>;
 
-    // An empty source reads folder 4 of the playout interface opened at
-    // start-up (gPlayoutGeneral); an empty clock is the system clock.
+    // An empty source means there is no playout interface (nothing is
+    // written); an empty clock is the system clock. The program passes the
+    // folder 4 of the playout interface that start-up opens.
     explicit cComLogFile(ProfileFolderSource fnProfileFolder = {}, LocalClock fnClock = {});
     ~cComLogFile();
     cComLogFile(const cComLogFile&) = delete;
@@ -54,6 +55,9 @@ public:
     // The playout interface is opened after the collection is made.
     void SetProfileFolderSource(ProfileFolderSource fnProfileFolder);
     void SetClock(LocalClock fnClock);
+
+    // The communication-log folder inside folder 4 of the playout interface.
+    static QString CommLogFolderFor(const QString& strPlayoutFolder4);
 
     // The file the line written at dtLocal goes to; empty while there is no
     // playout interface or it gives an empty folder.

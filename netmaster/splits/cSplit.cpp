@@ -1,12 +1,12 @@
-#include "cSplit.h"
+#include "netmaster/splits/cSplit.h"
 
-#include "DebugLog.h"
-#include "FormatIsoDateTime.h"
-#include "INetworkSender.h"
-#include "ISplitOwner.h"
-#include "WireNumbers.h"
-#include "cqdDateFunctions.h"
-#include "cqdGeneralFunctions.h"
+#include "common/DebugLog.h"
+#include "common/FormatIsoDateTime.h"
+#include "netmaster/contracts/INetworkSender.h"
+#include "netmaster/contracts/ISplitOwner.h"
+#include "netmaster/contracts/WireNumbers.h"
+#include "common/helpers/cqdDateFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
 #include <algorithm>
 

@@ -8,11 +8,11 @@
 //
 // Runs on the user-interface thread only. Listener calls are synchronous.
 
-#include "ISplitListener.h"
-#include "PlayFlag.h"
-#include "SerialDate.h"
-#include "SplitTypes.h"
-#include "cCartGroupSplit.h"
+#include "netmaster/contracts/ISplitListener.h"
+#include "netmaster/splits/PlayFlag.h"
+#include "common/helpers/SerialDate.h"
+#include "netmaster/contracts/SplitTypes.h"
+#include "netmaster/splits/cCartGroupSplit.h"
 
 #include <QString>
 #include <QStringList>

@@ -15,10 +15,10 @@
 // Runs on the user-interface thread only. The loops over the split list work
 // on a snapshot, so a listener or a send can never invalidate them.
 
-#include "ISplitOwner.h"
-#include "PlayFlag.h"
-#include "SerialDate.h"
-#include "SplitTypes.h"
+#include "netmaster/contracts/ISplitOwner.h"
+#include "netmaster/splits/PlayFlag.h"
+#include "common/helpers/SerialDate.h"
+#include "netmaster/contracts/SplitTypes.h"
 
 #include <QString>
 #include <QStringList>

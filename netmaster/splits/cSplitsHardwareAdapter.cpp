@@ -1,6 +1,6 @@
-#include "cSplitsHardwareAdapter.h"
+#include "netmaster/splits/cSplitsHardwareAdapter.h"
 
-#include "Hardware3_FN.h"
+#include "netmaster/hardware/Hardware3_FN.h"
 
 static_assert(ISplitsHardware::AnyActionData == kHardwareAny,
               "the split collection and the hardware module must agree on the any-value");

@@ -1,7 +1,7 @@
 #pragma once
 // The split collection's hardware lines, set through the hardware module.
 
-#include "ISplitsHardware.h"
+#include "netmaster/contracts/ISplitsHardware.h"
 
 class cSplitsHardwareAdapter : public ISplitsHardware
 {

@@ -1,7 +1,7 @@
 // User-interface helpers: window placement kept in the store, item-data
 // look-up and enabled state with its colour.
-#include "RegistryStore.h"
-#include "cqdControlFunctions.h"
+#include "common/helpers/RegistryStore.h"
+#include "common/helpers/cqdControlFunctions.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>

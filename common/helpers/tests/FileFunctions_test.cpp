@@ -1,8 +1,8 @@
 // Path parts, lengths, times and special folders of qdFileFunctions, and the
 // check of names that become paths or keys.
-#include "NameCheck.h"
-#include "QuendraPaths.h"
-#include "cqdFileFunctions.h"
+#include "common/helpers/NameCheck.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/helpers/cqdFileFunctions.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

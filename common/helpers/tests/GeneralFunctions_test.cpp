@@ -1,6 +1,6 @@
 // Text helpers of qdGeneralFunctions: escaping, tokens, pads, clamps, GUIDs,
 // time texts and appending lines to files.
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>

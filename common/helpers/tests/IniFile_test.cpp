@@ -1,8 +1,8 @@
 // INI files with the profile-file semantics: names without regard to case,
 // trimmed raw values, defaults for anything missing, and writes that keep
 // every other line of the file.
-#include "IniFile.h"
-#include "cqdSettingsFunctions.h"
+#include "common/helpers/IniFile.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The prompter: the installed one answers every box; the default one never
 // shows a box off the GUI thread but logs the text and answers unattended.
-#include "DefaultPrompter.h"
-#include "Prompter.h"
-#include "ScriptedPrompter.h"
-#include "cqdGeneralFunctions.h"
+#include "common/helpers/DefaultPrompter.h"
+#include "common/helpers/Prompter.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 #include <QStringList>
 #include <gtest/gtest.h>
 #include <thread>

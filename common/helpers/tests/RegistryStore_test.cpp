@@ -1,8 +1,8 @@
 // The registry store: two hives of case-insensitive keys below
 // $QUENDRA_HOME/registry, values that read back exactly, and refused key names.
-#include "QuendraPaths.h"
-#include "RegistryStore.h"
-#include "cqdSettingsFunctions.h"
+#include "common/helpers/QuendraPaths.h"
+#include "common/helpers/RegistryStore.h"
+#include "common/helpers/cqdSettingsFunctions.h"
 #include <QDir>
 #include <QFileInfo>
 #include <gtest/gtest.h>

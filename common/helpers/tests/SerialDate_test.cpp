@@ -1,6 +1,6 @@
 // SerialDate arithmetic and text forms: day 0 is 1899-12-30, the time carries
 // across midnight both ways, and the text form reads back unchanged.
-#include "cqdDateFunctions.h"
+#include "common/helpers/cqdDateFunctions.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,7 +1,7 @@
 // HTTP downloads against a throwaway server on 127.0.0.1.
-#include "DebugLogCapture.h"
-#include "LoopbackServer.h"
-#include "cWinINET.h"
+#include "common/testsupport/DebugLogCapture.h"
+#include "common/internet/tests/LoopbackServer.h"
+#include "common/internet/cWinINET.h"
 
 #include <QCoreApplication>
 #include <QDir>

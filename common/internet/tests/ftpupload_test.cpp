@@ -1,9 +1,9 @@
 // FTP uploads against a throwaway server on 127.0.0.1.
-#include "DebugLogCapture.h"
-#include "LoopbackServer.h"
-#include "cFtpConnection.h"
-#include "cInternetSession.h"
-#include "cWinINET.h"
+#include "common/testsupport/DebugLogCapture.h"
+#include "common/internet/tests/LoopbackServer.h"
+#include "common/internet/cFtpConnection.h"
+#include "common/internet/cInternetSession.h"
+#include "common/internet/cWinINET.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // Ping through ICMP sockets, only ever to this computer.
-#include "IcmpEcho.h"
-#include "cWinINET.h"
+#include "common/internet/IcmpEcho.h"
+#include "common/internet/cWinINET.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>

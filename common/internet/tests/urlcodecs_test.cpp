@@ -1,5 +1,5 @@
 // The URL text codecs and the result texts of the internet class.
-#include "cWinINET.h"
+#include "common/internet/cWinINET.h"
 
 #include <gtest/gtest.h>
 

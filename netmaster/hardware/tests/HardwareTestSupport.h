@@ -2,12 +2,12 @@
 // Shared fixture of the hardware tests: a fresh card table, fresh simulated
 // drivers and no callback for every test.
 
-#include "DioDriver.h"
-#include "Hardware3_FN.h"
-#include "HardwareClock.h"
-#include "JoystickDriver.h"
-#include "SimDioDriver.h"
-#include "SimJoystickDriver.h"
+#include "netmaster/hardware/DioDriver.h"
+#include "netmaster/hardware/Hardware3_FN.h"
+#include "netmaster/hardware/HardwareClock.h"
+#include "netmaster/hardware/JoystickDriver.h"
+#include "netmaster/hardware/SimDioDriver.h"
+#include "netmaster/hardware/SimJoystickDriver.h"
 
 #include <gtest/gtest.h>
 #include <memory>

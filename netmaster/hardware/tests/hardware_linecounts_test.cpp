@@ -1,9 +1,9 @@
 // The line counts of each card type, with the Advantech and joystick drivers
 // simulated, and the driver error text.
 
-#include "HardwareTestSupport.h"
+#include "netmaster/hardware/tests/HardwareTestSupport.h"
 
-#include "ScriptedPrompter.h"
+#include "common/testsupport/ScriptedPrompter.h"
 
 namespace {
 

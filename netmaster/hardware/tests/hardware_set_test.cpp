@@ -1,7 +1,7 @@
 // Setting lines: numbering, the callback order, cancelling and changing the
 // value, matching lines by action, and pulse ends on the monotonic clock.
 
-#include "HardwareTestSupport.h"
+#include "netmaster/hardware/tests/HardwareTestSupport.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 // The profile store of the card table: what survives a write and a read,
 // what a write removes, and how bad keys and bad values are handled.
 
-#include "HardwareTestSupport.h"
+#include "netmaster/hardware/tests/HardwareTestSupport.h"
 
-#include "RegistryStore.h"
+#include "common/helpers/RegistryStore.h"
 
 #include <QStringList>
 

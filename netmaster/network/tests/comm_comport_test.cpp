@@ -1,10 +1,10 @@
 // The comm control's COM port, over a pseudo-terminal named in the registry
 // store, and the COM port number's device.
-#include "ComPortDevice.h"
-#include "LinkErrors.h"
-#include "RegistryStore.h"
-#include "comm_test_wait.h"
-#include "uComm3.h"
+#include "netmaster/network/links/ComPortDevice.h"
+#include "netmaster/network/links/LinkErrors.h"
+#include "common/helpers/RegistryStore.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Every peer connection of the comm control and the control server carries the
 // TCP keep-alive option, so a peer that vanishes without closing is found out.
-#include "comm_test_wait.h"
-#include "uComm3.h"
-#include "uNetControlServer.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/links/uComm3.h"
+#include "netmaster/network/links/uNetControlServer.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,6 +1,6 @@
 // Cutting a link's received bytes into lines: line ends, backspaces and the
 // bound on a line in progress.
-#include "LineFramer.h"
+#include "netmaster/network/protocol/LineFramer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Numeric peer addresses and the peer list of a listening socket.
-#include "PeerAddress.h"
+#include "netmaster/network/links/PeerAddress.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The comm control over real loopback sockets: numbering of incoming
 // connections, sends to one, to all and to all but one, sends after a close,
 // the client link, and the listening socket's bind address and peer list.
-#include "LinkErrors.h"
-#include "comm_test_wait.h"
-#include "uComm3.h"
+#include "netmaster/network/links/LinkErrors.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -3,14 +3,14 @@
 // and a network master that found it takes only "CFG", "CONFIG" and "GET"
 // messages, answers no keep-alive and sends nothing to its own master until
 // its links are reopened.
-#include "ScriptedPrompter.h"
-#include "cNetworkControl.h"
-#include "cNetworkMaster.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "interp_fakes.h"
-#include "netwin_loopback.h"
-#include "uComm3.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/interp_fakes.h"
+#include "netmaster/network/tests/netwin_loopback.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <array>
 #include <gtest/gtest.h>

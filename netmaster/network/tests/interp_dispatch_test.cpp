@@ -1,13 +1,13 @@
 // The interpreter's table: for each message and source, whether it is
 // handled, what goes out on the links (answers, relays, reports to the
 // master) and which split-collection commands it sets off.
-#include "INetworkLinks.h"
-#include "NetworkMasterState.h"
-#include "cCommandInterpreter.h"
-#include "cNetworkControl.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "interp_fakes.h"
+#include "netmaster/network/links/INetworkLinks.h"
+#include "netmaster/network/protocol/NetworkMasterState.h"
+#include "netmaster/network/protocol/cCommandInterpreter.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/interp_fakes.h"
 
 #include <gtest/gtest.h>
 

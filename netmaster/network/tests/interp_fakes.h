@@ -3,9 +3,9 @@
 // split collection, so the sending logic and the interpreter run without
 // sockets, widgets or splits.
 
-#include "INetworkLinks.h"
-#include "ISplitCollection.h"
-#include "cqdDateFunctions.h"
+#include "netmaster/network/links/INetworkLinks.h"
+#include "netmaster/contracts/ISplitCollection.h"
+#include "common/helpers/cqdDateFunctions.h"
 
 #include <QMap>
 #include <QString>

@@ -5,13 +5,13 @@
 // out (Links.Sends), what the collection was told (Splits.Calls) and what the
 // window was asked (Window.Calls).
 
-#include "INetworkMasterWindow.h"
-#include "NetworkMasterState.h"
-#include "cCommandInterpreter.h"
-#include "cNetworkControl.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "interp_fakes.h"
+#include "netmaster/network/protocol/INetworkMasterWindow.h"
+#include "netmaster/network/protocol/NetworkMasterState.h"
+#include "netmaster/network/protocol/cCommandInterpreter.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/interp_fakes.h"
 
 #include <QStringList>
 

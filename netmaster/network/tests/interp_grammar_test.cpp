@@ -1,7 +1,7 @@
 // How a protocol message is cut into command word, second word, list text
 // and items.
-#include "CommandMessage.h"
-#include "NumericText.h"
+#include "netmaster/network/protocol/CommandMessage.h"
+#include "netmaster/network/protocol/NumericText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Messages about the network itself: the master change ("CFG"), the counts
 // and names behind a peer, and loop detection with its gate.
-#include "interp_fixture.h"
+#include "netmaster/network/tests/interp_fixture.h"
 
-#include "ScriptedPrompter.h"
-#include "SelfConnectCheck.h"
-#include "cqdSystemFunctions.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/links/SelfConnectCheck.h"
+#include "common/helpers/cqdSystemFunctions.h"
 
 #include <gtest/gtest.h>
 

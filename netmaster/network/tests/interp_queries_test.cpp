@@ -1,9 +1,9 @@
 // Questions ("GET", "REQUEST") and their answers: each answer goes to the
 // source only, in the short or long keyword form the question used; break
 // lengths outside the requested range are asked of the splits first.
-#include "interp_fixture.h"
+#include "netmaster/network/tests/interp_fixture.h"
 
-#include "FormatIsoDateTime.h"
+#include "common/FormatIsoDateTime.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // "LOG", "CG" and "CGR" progress and edit reports. Each reaches the split on
 // the message's connection (5 here); the same report from a connection that
 // carries no split (4) changes nothing.
-#include "interp_fixture.h"
+#include "netmaster/network/tests/interp_fixture.h"
 
 #include <gtest/gtest.h>
 

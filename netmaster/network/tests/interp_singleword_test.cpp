@@ -1,9 +1,9 @@
 // The single-word command set: commands with blank-separated arguments,
 // gated like their word-set forms (except "AD_CUE"), never passed up to a
 // higher network master, and answered in the same single-word form.
-#include "interp_fixture.h"
+#include "netmaster/network/tests/interp_fixture.h"
 
-#include "DebugLog.h"
+#include "common/DebugLog.h"
 
 #include <gtest/gtest.h>
 

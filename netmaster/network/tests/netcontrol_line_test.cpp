@@ -1,5 +1,5 @@
 // What one received line means to the control server, and the lines it writes.
-#include "NetControlLine.h"
+#include "netmaster/network/protocol/NetControlLine.h"
 
 #include <gtest/gtest.h>
 

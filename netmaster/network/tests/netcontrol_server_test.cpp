@@ -1,9 +1,9 @@
 // The control server over real loopback sockets: one controlling client, the
 // denial of a second, client naming, the status question, and which lines
 // reach the message event.
-#include "comm_test_wait.h"
-#include "qdNetControlClient.h"
-#include "uNetControlServer.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/links/qdNetControlClient.h"
+#include "netmaster/network/links/uNetControlServer.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 // The connection table and its events: numbering, the handshake both ways,
 // splits added and removed, cutting received data into lines, "+FAIL "
 // answers, history, the control server's events and its status text.
-#include "cConnections.h"
-#include "netwin_fakes.h"
+#include "netmaster/network/links/cConnections.h"
+#include "netmaster/network/tests/netwin_fakes.h"
 
 #include <gtest/gtest.h>
 

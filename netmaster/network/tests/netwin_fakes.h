@@ -2,16 +2,16 @@
 // Stand-ins for the connection handling's neighbours: the comm control's
 // close and count, and the split collection's membership calls, recorded.
 
-#include "ICommConnections.h"
-#include "ISplitMembership.h"
-#include "NetworkMasterState.h"
-#include "cCommandInterpreter.h"
-#include "cConnections.h"
-#include "cNetworkControl.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "interp_fakes.h"
-#include "netwin_print.h"
+#include "netmaster/network/links/ICommConnections.h"
+#include "netmaster/contracts/ISplitMembership.h"
+#include "netmaster/network/protocol/NetworkMasterState.h"
+#include "netmaster/network/protocol/cCommandInterpreter.h"
+#include "netmaster/network/links/cConnections.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/interp_fakes.h"
+#include "netmaster/network/tests/netwin_print.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,12 +1,12 @@
 // Keep-alive questions to the network peers, split health graded from the
 // unanswered ones (with a clock stepped by hand), the serial-silence rule
 // and the pauses between reconnection attempts.
-#include "ReconnectBackoff.h"
-#include "SerialSilence.h"
-#include "SplitHealth.h"
-#include "cKeepAlive.h"
-#include "cqdDateFunctions.h"
-#include "netwin_fakes.h"
+#include "netmaster/network/links/ReconnectBackoff.h"
+#include "netmaster/network/links/SerialSilence.h"
+#include "netmaster/network/protocol/SplitHealth.h"
+#include "netmaster/network/protocol/cKeepAlive.h"
+#include "common/helpers/cqdDateFunctions.h"
+#include "netmaster/network/tests/netwin_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,16 +2,16 @@
 // on loopback: the listening port, "/NONETWORK", the warning for a link that
 // fails to open (once, without waiting), and the client link to a higher
 // network master coming back by itself.
-#include "LinkRetry.h"
-#include "ScriptedPrompter.h"
-#include "cNetworkControl.h"
-#include "cNetworkMaster.h"
-#include "cSettings.h"
-#include "comm_test_wait.h"
-#include "cqdGeneralFunctions.h"
-#include "cqdSystemFunctions.h"
-#include "uComm3.h"
-#include "uNetControlServer.h"
+#include "netmaster/network/links/LinkRetry.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "common/helpers/cqdGeneralFunctions.h"
+#include "common/helpers/cqdSystemFunctions.h"
+#include "netmaster/network/links/uComm3.h"
+#include "netmaster/network/links/uNetControlServer.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -6,8 +6,8 @@
 // keeps the lines it received, answers the keep-alive "?" with "*" (and
 // does not keep the question), and sends lines with CR LF.
 
-#include "comm_test_wait.h"
-#include "netwin_print.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/tests/netwin_print.h"
 
 #include <QHostAddress>
 #include <QStringList>

@@ -3,14 +3,14 @@
 // the links reopened once per silence period (clock stepped by hand), a
 // serial port that cannot be opened warns once, and a TCP serial client
 // comes back by itself.
-#include "LinkRetry.h"
-#include "ScriptedPrompter.h"
-#include "cNetworkControl.h"
-#include "cNetworkMaster.h"
-#include "cSettings.h"
-#include "comm_test_wait.h"
-#include "interp_fakes.h"
-#include "uComm3.h"
+#include "netmaster/network/links/LinkRetry.h"
+#include "common/testsupport/ScriptedPrompter.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/tests/interp_fakes.h"
+#include "netmaster/network/links/uComm3.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

@@ -1,8 +1,8 @@
 // Reading on-air information files into log items with cZorbaneFileSource.
-#include "DebugLogCapture.h"
-#include "cZorbaneFileSource.h"
-#include "qdLogItem.h"
-#include "qdLogItems.h"
+#include "common/testsupport/DebugLogCapture.h"
+#include "netmaster/network/onair/cZorbaneFileSource.h"
+#include "netmaster/contracts/qdLogItem.h"
+#include "netmaster/contracts/qdLogItems.h"
 
 #include <QFile>
 #include <QTemporaryDir>

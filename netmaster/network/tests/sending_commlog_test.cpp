@@ -1,11 +1,11 @@
 // Communication-log lines: the escaped file text, the screen line with its
 // time, and the trimming of the log boxes' text.
-#include "CommLogLine.h"
-#include "CommLogText.h"
-#include "NetworkMasterState.h"
-#include "cNetworkMessenger.h"
-#include "cqdGeneralFunctions.h"
-#include "interp_fakes.h"
+#include "netmaster/network/protocol/CommLogLine.h"
+#include "netmaster/network/protocol/CommLogText.h"
+#include "netmaster/network/protocol/NetworkMasterState.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "common/helpers/cqdGeneralFunctions.h"
+#include "netmaster/network/tests/interp_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The sending logic over the window's real controls, with nothing connected:
 // sends to nobody go nowhere without failing, and the master configuration
 // says that no on-air client holds control.
-#include "NetworkMasterState.h"
-#include "cNetworkControl.h"
-#include "cNetworkLinksAdapter.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "interp_fakes.h"
-#include "uComm3.h"
-#include "uNetControlServer.h"
+#include "netmaster/network/protocol/NetworkMasterState.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/links/cNetworkLinksAdapter.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/interp_fakes.h"
+#include "netmaster/network/links/uComm3.h"
+#include "netmaster/network/links/uNetControlServer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Sending: log tags by destination, routing to this network master's own
 // master by master mode, and the status reports.
-#include "NetworkMasterState.h"
-#include "cNetworkControl.h"
-#include "cNetworkMessenger.h"
-#include "cSettings.h"
-#include "interp_fakes.h"
+#include "netmaster/network/protocol/NetworkMasterState.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/network/tests/interp_fakes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,12 +2,12 @@
 // profile into the network control, copying the shipped profiles and the
 // removal of ignore sections from received text.
 
-#include "SerialProfiles.h"
-#include "cNetworkControl.h"
-#include "cSerialProfile.h"
-#include "cSettings.h"
+#include "netmaster/network/settings/SerialProfiles.h"
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/settings/cSerialProfile.h"
+#include "netmaster/network/settings/cSettings.h"
 
-#include "QuendraPaths.h"
+#include "common/helpers/QuendraPaths.h"
 
 #include <QDateTime>
 #include <QDir>

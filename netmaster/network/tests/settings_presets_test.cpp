@@ -2,10 +2,10 @@
 // master name, applied to the master and serial settings, saved, and
 // announced through ConfigurationChanged before the call returns.
 
-#include "cSettings.h"
+#include "netmaster/network/settings/cSettings.h"
 
-#include "HWCards.h"
-#include "QuendraPaths.h"
+#include "netmaster/hardware/HWCards.h"
+#include "common/helpers/QuendraPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The two Settings.ini files of a profile: defaults of a new profile, the
 // GUID, what a write keeps and removes, and what a read gives back.
 
-#include "cSettings.h"
+#include "netmaster/network/settings/cSettings.h"
 
-#include "IniFile.h"
-#include "QuendraPaths.h"
+#include "common/helpers/IniFile.h"
+#include "common/helpers/QuendraPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // Reading and writing cTextField rules in INI files.
-#include "cTextField.h"
+#include "netmaster/network/onair/cTextField.h"
 
 #include <QFile>
 #include <QTemporaryDir>

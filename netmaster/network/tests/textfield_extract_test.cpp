@@ -1,5 +1,5 @@
 // Cutting fields out of texts with cTextField.
-#include "cTextField.h"
+#include "netmaster/network/onair/cTextField.h"
 
 #include <gtest/gtest.h>
 

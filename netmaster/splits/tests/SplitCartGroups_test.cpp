@@ -1,7 +1,7 @@
 // One split's cart groups: its records and range titles, its two players,
 // the commands it sends and the reports it passes on to the collection.
-#include "SplitsFakes.h"
-#include "cSplit.h"
+#include "netmaster/splits/tests/SplitsFakes.h"
+#include "netmaster/splits/cSplit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The break range asked of the splits, length questions that wait for the
 // splits' break lists, and the merges of one break and of a range of breaks.
-#include "SplitsNetwork.h"
+#include "netmaster/splits/tests/SplitsNetwork.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Network-wide cart-group commands: the player choice, the fan-out to the
 // splits, what the master hears, the "Group Active" outputs, and the merged
 // lengths and names of the groups.
-#include "SplitsNetwork.h"
+#include "netmaster/splits/tests/SplitsNetwork.h"
 
 #include <gtest/gtest.h>
 

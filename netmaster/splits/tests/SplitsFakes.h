@@ -1,14 +1,14 @@
 #pragma once
 // Recorders for everything the split logic reaches outside itself.
 
-#include "INetworkSender.h"
-#include "ISplitListener.h"
-#include "ISplitOwner.h"
-#include "ISplitsHardware.h"
-#include "ISplitsSettings.h"
-#include "ISplitsView.h"
-#include "cSplit.h"
-#include "cqdDateFunctions.h"
+#include "netmaster/contracts/INetworkSender.h"
+#include "netmaster/contracts/ISplitListener.h"
+#include "netmaster/contracts/ISplitOwner.h"
+#include "netmaster/contracts/ISplitsHardware.h"
+#include "netmaster/contracts/ISplitsSettings.h"
+#include "netmaster/contracts/ISplitsView.h"
+#include "netmaster/splits/cSplit.h"
+#include "common/helpers/cqdDateFunctions.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #pragma once
 // A split collection with all its recorders, and a break list to give splits.
 
-#include "SplitsFakes.h"
-#include "cSplit.h"
-#include "cSplits.h"
+#include "netmaster/splits/tests/SplitsFakes.h"
+#include "netmaster/splits/cSplit.h"
+#include "netmaster/splits/cSplits.h"
 
 inline const char* const kBreak = "2026-03-02T10:30:00";
 inline const QStringList kFullList = {QStringLiteral("BLSR"), QStringLiteral("2026-03-02T10:00:00|30|45"),

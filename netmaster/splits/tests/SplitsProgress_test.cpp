@@ -1,6 +1,6 @@
 // How the splits' progress reports of a break or a cart group become one
 // report of each stage for the master, and drive the hardware outputs.
-#include "SplitsNetwork.h"
+#include "netmaster/splits/tests/SplitsNetwork.h"
 
 #include <gtest/gtest.h>
 

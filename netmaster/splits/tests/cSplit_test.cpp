@@ -1,5 +1,5 @@
-#include "SplitsFakes.h"
-#include "cSplit.h"
+#include "netmaster/splits/tests/SplitsFakes.h"
+#include "netmaster/splits/cSplit.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "SplitsFakes.h"
-#include "SplitsNetwork.h"
-#include "cSplit.h"
-#include "cSplits.h"
+#include "netmaster/splits/tests/SplitsFakes.h"
+#include "netmaster/splits/tests/SplitsNetwork.h"
+#include "netmaster/splits/cSplit.h"
+#include "netmaster/splits/cSplits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,8 @@
 // The day's communication-log file: where each line goes, what is written,
 // and what happens without a playout interface.
 
-#include "IPlayoutGeneral.h"
-#include "VelmarStartup.h"
-#include "cComLogFile.h"
-#include "qdHelpers.h"
+#include "netmaster/splits/cComLogFile.h"
+#include "common/helpers/qdHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -166,44 +164,6 @@ TEST_F(ComLogFixture, AMissingLogFolderIsNotCreatedHere)
     ASSERT_TRUE(QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).removeRecursively());
     Log.WriteToComLogFile(QStringLiteral("NewCon: 10.0.0.5"));
     EXPECT_FALSE(QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).exists());
-}
-
-// The playout interface opened at start-up, giving only its folders.
-class FoldersOnlyPlayout : public IPlayoutGeneral
-{
-public:
-    explicit FoldersOnlyPlayout(QString strFolder4) : m_strFolder4(std::move(strFolder4)) { }
-    void SetDebugMode(int) override { }
-    void SetEnterpriseMode(bool) override { }
-    bool OpenProfile(const QString&, bool, bool) override { return true; }
-    bool SetApplication(QObject*, bool) override { return true; }
-    IPlayoutAudio* Audio() override { return nullptr; }
-    QString ProfileFolder(int lNumber) const override
-    {
-        return lNumber == 4 ? m_strFolder4 : QStringLiteral("/nowhere/%1").arg(lNumber);
-    }
-    bool ShowFileLocations(bool, int, const QColor&, QWidget*) override { return false; }
-    bool ApplyFileLocations(const QString&, bool) override { return false; }
-    QStringList CommandList() const override { return {}; }
-    bool Close() override { return true; }
-
-private:
-    QString m_strFolder4;
-};
-
-TEST_F(ComLogFixture, WithoutASourceFolderFourOfTheStartUpPlayoutInterfaceIsUsed)
-{
-    FoldersOnlyPlayout playout(Folder4.path() + QLatin1Char('/'));
-    cComLogFile startupLog{{}, [this]() { return Now; }};
-
-    gPlayoutGeneral = nullptr;
-    startupLog.WriteToComLogFile(QStringLiteral("before start-up"));
-    gPlayoutGeneral = &playout;
-    startupLog.WriteToComLogFile(QStringLiteral("after start-up"));
-    gPlayoutGeneral = nullptr;
-
-    EXPECT_EQ(startupLog.ComLogFileName(Now), QString());
-    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), QByteArray("after start-up\r\n"));
 }
 
 } // namespace

@@ -1,10 +1,10 @@
 // The current on-air items: taken from the list text of "SET LOG
 // CURRENTITEMS" and given back as the list text of the answer.
 
-#include "cComLogFile.h"
-#include "qdLogItem.h"
-#include "qdLogItemHD.h"
-#include "qdLogItems.h"
+#include "netmaster/splits/cComLogFile.h"
+#include "netmaster/contracts/qdLogItem.h"
+#include "netmaster/contracts/qdLogItemHD.h"
+#include "netmaster/contracts/qdLogItems.h"
 
 #include <gtest/gtest.h>
 

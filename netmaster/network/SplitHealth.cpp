@@ -1,8 +1,0 @@
-#include "SplitHealth.h"
-
-enSplitHealth GradeSplitHealth(int16_t NumHealthPending)
-{
-    if (NumHealthPending <= 0)
-        return shGood;
-    return NumHealthPending > 2 ? shBad : shPending;
-}

@@ -1,5 +1,0 @@
-#include "qdNetControlClient.h"
-
-qdNetControlClient::qdNetControlClient(const QString& address, QObject* parent)
-    : QObject(parent), m_Name(address), m_Detail(address), m_Address(address)
-{ }

@@ -1,0 +1,69 @@
+// The network master window: loaded hidden, its close box only hides it
+// (the links stay open), the loop panel, and the log box showing the
+// communication log.
+#include "netmaster/network/settings/cNetworkControl.h"
+#include "netmaster/network/tests/comm_test_wait.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
+#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/windows/frmNetworkMaster.h"
+#include "netmaster/network/links/uComm3.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(NetwinWindow, HiddenUntilShownAndTheCloseBoxOnlyHides)
+{
+    cSettings settings;
+    settings.NetworkControl->AllowSlaveConnections = true;
+    frmNetworkMaster window;
+    window.Network().SetSettings(&settings);
+    ASSERT_TRUE(window.LoadSettings());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    window.show();
+    window.close();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.Network().CommRemote().Listening());
+
+    window.Unload();
+    EXPECT_FALSE(window.Network().CommRemote().Listening());
+}
+
+TEST(NetwinWindow, LoopPanelShowsTheWindowAndReopeningHidesIt)
+{
+    cSettings settings;
+    frmNetworkMaster window;
+    window.Network().SetSettings(&settings);
+    window.LoadSettings();
+    EXPECT_TRUE(window.LoopPanel()->isHidden());
+
+    window.Network().ShowLoopDetected();
+    EXPECT_FALSE(window.LoopPanel()->isHidden());
+    EXPECT_EQ(window.LoopPanel()->text(), QStringLiteral("Network Disabled - Loop Detected!"));
+    EXPECT_TRUE(window.isVisible());
+
+    window.InitialiseNetworkSockets();
+    EXPECT_TRUE(window.LoopPanel()->isHidden());
+}
+
+TEST(NetwinWindow, LogBoxShowsABurstOfLinesOnce)
+{
+    frmNetworkMaster window;
+    int shown = 0;
+    window.SetLogShownHandler([&] { ++shown; });
+    for (int i = 0; i < 50; ++i)
+        window.AddToCommLog(QStringLiteral("MsgOut:[T:10.0.0.%1]:LOG GO").arg(i));
+    EXPECT_EQ(shown, 0);
+    ASSERT_TRUE(WaitFor([&] { return shown > 0; }));
+    Settle(50);
+    EXPECT_EQ(shown, 1);
+    const QString text = window.LogBox()->toPlainText();
+    EXPECT_TRUE(text.contains(QLatin1String("MsgOut:[T:10.0.0.0]:LOG GO")));
+    EXPECT_TRUE(text.contains(QLatin1String("MsgOut:[T:10.0.0.49]:LOG GO")));
+}
+
+} // namespace
