@@ -53,6 +53,7 @@ double ChildCpuSeconds()
 double RunTool(const std::vector<std::string>& args)
 {
     const double before = ChildCpuSeconds();
+    std::fflush(stdout);
     const pid_t pid = fork();
     if (pid == 0) {
         std::vector<char*> argv;

@@ -560,6 +560,8 @@ void uFluvPlayer3::InitTimeStretch()
     m_pSplitter = std::make_unique<TimeStretchComponent>();
     m_pSplitter->SetSampleRate(m_lSampleRate);
     m_pSplitter->SetChannels(m_iChannels);
+    m_pSplitter->SetQuickSeek(0);
+    m_pSplitter->SetSpeechTuning(0);
     for (auto* p : {&m_pStretchLeft, &m_pStretchRight}) {
         *p = std::make_unique<TimeStretchComponent>();
         (*p)->SetSampleRate(m_lSampleRate);
@@ -587,25 +589,15 @@ void uFluvPlayer3::TimeStretchArray(std::vector<int16_t>& aryInteger)
         else
             m_pStretchPlain->Stretch(aryInteger, tempo);
     } else {
-        // Each channel through its own stretcher: the channels of the plain
-        // stretcher's stream and of the pitch-keeping pair stay in step.
-        std::vector<int16_t> left = TimeStretchComponent::SplitLeft(aryInteger);
-        std::vector<int16_t> right = TimeStretchComponent::SplitRight(aryInteger);
-        Log(QStringLiteral("Arrays Split"), 10);
         if (m_bTimeStretchPreservePitch) {
-            m_pStretchLeft->StretchKeepingPitch(left, tempo);
-            m_pStretchRight->StretchKeepingPitch(right, tempo);
-        } else {
-            // The plain stretcher is stereo: it keeps the channels together.
-            m_pStretchPlain->Stretch(aryInteger, tempo);
+            // One stereo stream: both channels are cut at the same places
+            // (two mono stretchers choose their own, and do the work twice).
+            m_pSplitter->StretchKeepingPitch(aryInteger, tempo);
             Log(QStringLiteral("Finish TimeStretch"), 10, kOutdent);
             return;
         }
-        Log(QStringLiteral("Stretched"), 10);
-        const size_t frames = std::min(left.size(), right.size());
-        left.resize(frames);
-        right.resize(frames);
-        aryInteger = TimeStretchComponent::Merge(left, right);
+        // The plain stretcher is stereo: it keeps the channels together.
+        m_pStretchPlain->Stretch(aryInteger, tempo);
     }
     Log(QStringLiteral("Finish TimeStretch"), 10, kOutdent);
 }

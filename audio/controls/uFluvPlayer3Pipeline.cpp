@@ -25,7 +25,7 @@ void uFluvPlayer3::ResetStreams()
 {
     if (m_pConverter)
         m_pConverter->Prepare(1);
-    for (auto* p : {&m_pStretchLeft, &m_pStretchRight, &m_pStretchPlain})
+    for (auto* p : {&m_pSplitter, &m_pStretchLeft, &m_pStretchRight, &m_pStretchPlain})
         if (*p)
             (*p)->Clear();
     m_bStreamsFlushed = false;
@@ -45,12 +45,7 @@ std::vector<int16_t> uFluvPlayer3::FlushStreams()
         if (!rest.empty())
             TimeStretchArray(rest);
         if (m_iOutputChannels == 2 && m_bTimeStretchPreservePitch) {
-            std::vector<int16_t> left = m_pStretchLeft->Flush();
-            std::vector<int16_t> right = m_pStretchRight->Flush();
-            const size_t frames = std::min(left.size(), right.size());
-            left.resize(frames);
-            right.resize(frames);
-            const std::vector<int16_t> tail = TimeStretchComponent::Merge(left, right);
+            const std::vector<int16_t> tail = m_pSplitter->Flush();
             rest.insert(rest.end(), tail.begin(), tail.end());
         } else {
             TimeStretchComponent& stretcher =
