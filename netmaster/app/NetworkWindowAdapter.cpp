@@ -6,6 +6,7 @@
 #include "netmaster/app/cSplitsNetworkAdapter.h"
 #include "netmaster/windows/frmMain.h"
 #include "netmaster/windows/frmNetworkMaster.h"
+#include "netmaster/windows/CommTestWindow.h"
 #include "netmaster/network/links/qdNetControlClient.h"
 #include "netmaster/network/links/uComm3.h"
 #include "netmaster/network/links/uNetControlServer.h"
@@ -26,7 +27,9 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
     network.SetSettings(rMain.Settings());
     network.SetSplits(m_pSplitsAdapter.get(), m_pMembership.get());
     network.SetCaptionHandler([this]() { m_rMain.UpdateNetMasterCaption(); });
-    m_pWindow->SetLogShownHandler([this]() { ShowMainLog(); });
+    m_pWindow->SetLogLinesHandler([this](const QString& text) { ShowMainLog(text); });
+    m_pCommTest = std::make_unique<CommTestWindow>(&rMain);
+    network.SetTestCommandHandler([this]() { m_pCommTest->TestCommandReceived(); });
 }
 
 NetworkWindowAdapter::~NetworkWindowAdapter()
@@ -34,13 +37,15 @@ NetworkWindowAdapter::~NetworkWindowAdapter()
     Unload();
 }
 
-void NetworkWindowAdapter::ShowMainLog()
+void NetworkWindowAdapter::ShowMainLog(const QString& text)
 {
+    // The main window's box takes the same lines, bounded alike.
     QPlainTextEdit* pBox = m_rMain.txtLog();
     if (!pBox)
         return;
-    pBox->setPlainText(m_pWindow->Network().Messenger().MainLogText().Text());
-    pBox->verticalScrollBar()->setValue(pBox->verticalScrollBar()->maximum());
+    if (pBox->maximumBlockCount() != LogBoxFeeder::DefaultMaxLines)
+        pBox->setMaximumBlockCount(LogBoxFeeder::DefaultMaxLines);
+    pBox->appendPlainText(text);
 }
 
 bool NetworkWindowAdapter::HasMaster() const
@@ -82,6 +87,11 @@ QString NetworkWindowAdapter::ConnectionHistory(int32_t CommReference) const
     return m_pWindow->GetConnectionInfo(CommReference).History;
 }
 
+ConnectionInfo NetworkWindowAdapter::GetConnectionInfo(int32_t CommReference) const
+{
+    return m_pWindow ? m_pWindow->GetConnectionInfo(CommReference) : ConnectionInfo();
+}
+
 void NetworkWindowAdapter::ShowWindow(QWidget*)
 {
     m_pWindow->showNormal();
@@ -92,7 +102,7 @@ void NetworkWindowAdapter::Unload()
 {
     if (!m_pWindow)
         return;
-    m_pWindow->SetLogShownHandler({});
+    m_pWindow->SetLogLinesHandler({});
     m_pWindow->Network().SetCaptionHandler({});
     m_pWindow->Unload();
     m_pWindow->hide();

@@ -14,6 +14,7 @@ class cSplitsNetworkAdapter;
 class frmMain;
 class frmNetworkMaster;
 
+class CommTestWindow;
 class NetworkWindowAdapter : public INetworkWindow
 {
 public:
@@ -29,16 +30,18 @@ public:
     int NumberSlavesConnected() const override;
     int NumberSplitsConnected(bool IncludeOwn) const override;
     QString ConnectionHistory(int32_t CommReference) const override;
+    ConnectionInfo GetConnectionInfo(int32_t CommReference) const override;
     void ShowWindow(QWidget* pOwner) override;
     void Unload() override;
     INetworkSender& Sender() override;
 
 private:
-    void ShowMainLog();
+    void ShowMainLog(const QString& text);
 
     frmMain& m_rMain;
     std::unique_ptr<cComLogFile> m_pComLog;
     std::unique_ptr<cSplitsNetworkAdapter> m_pSplitsAdapter;
     std::unique_ptr<cSplitsMembershipAdapter> m_pMembership;
     std::unique_ptr<frmNetworkMaster> m_pWindow;
+    std::unique_ptr<CommTestWindow> m_pCommTest;
 };

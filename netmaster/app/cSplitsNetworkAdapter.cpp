@@ -421,3 +421,15 @@ void cSplitsNetworkAdapter::WriteToComLogFile(const QString& strComLog)
     else
         WriteDebug(QStringLiteral("ComLog: ") + strComLog, dbmNormal, qdNone);
 }
+
+int16_t cSplitsNetworkAdapter::FirstSplitBreakIndexByTime(float seconds) const
+{
+    const cSplit* split = m_Splits.NumberSplits() > 0 ? m_Splits.Split(1) : nullptr;
+    return split ? split->GetBreakIndexByTime(seconds) : 0;
+}
+
+float cSplitsNetworkAdapter::FirstSplitBreakTime(int16_t index) const
+{
+    const cSplit* split = m_Splits.NumberSplits() > 0 ? m_Splits.Split(1) : nullptr;
+    return split ? split->GetBreakTime(index) : 0.0f;
+}

@@ -102,6 +102,8 @@ public:
     bool SetSplitNumberSplits(int32_t commRef, int16_t NumberSplits) override;
     bool SetSplitName(int32_t commRef, const QString& SplitName) override;
 
+    int16_t FirstSplitBreakIndexByTime(float seconds) const override;
+    float FirstSplitBreakTime(int16_t index) const override;
     void WriteToComLogFile(const QString& strComLog) override;
 
 private:

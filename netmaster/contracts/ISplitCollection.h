@@ -137,6 +137,22 @@ public:
     virtual bool SetSplitNumberSplits(int32_t commRef, int16_t NumberSplits) = 0;
     virtual bool SetSplitName(int32_t commRef, const QString& SplitName) = 0;
 
+    // --- The first split's breaks (the serial "Y" packets cue by them) ---------
+    // The first split's break dated today at exactly seconds since midnight;
+    // 0 when it has none or no split is connected.
+    virtual int16_t FirstSplitBreakIndexByTime(float seconds) const
+    {
+        (void)seconds;
+        return 0;
+    }
+    // Seconds since midnight of the first split's break index; 0 outside its
+    // list or without a split.
+    virtual float FirstSplitBreakTime(int16_t index) const
+    {
+        (void)index;
+        return 0.0f;
+    }
+
     // --- Communication log ----------------------------------------------------
     // Appends one line (already escaped) to the day's communication-log file.
     virtual void WriteToComLogFile(const QString& strComLog) = 0;

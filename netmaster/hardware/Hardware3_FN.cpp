@@ -2,6 +2,7 @@
 
 #include "netmaster/hardware/Hardware3_FN.h"
 #include "netmaster/hardware/DioDriver.h"
+#include "netmaster/hardware/HardwareReports.h"
 #include "netmaster/hardware/JoystickDriver.h"
 
 #include "common/DebugLog.h"
@@ -122,38 +123,48 @@ void BoundLineCounts(HWCard& card)
     card.TotalLines = static_cast<int16_t>(std::clamp<int>(card.TotalLines, 0, kHardwareLinesPerCard));
 }
 
-void ReportDriverCode(const QString& phrase, int32_t code, bool silent)
+void ReportDriverCode(const QString& phrase, int32_t code, bool silent, QString& problem)
 {
-    ReportErrorNumber(phrase + QStringLiteral("\n\n") + GetAdvantechErrorText(code), 0, silent);
+    problem = ReportErrorNumber(phrase + QStringLiteral("\n\n") + GetAdvantechErrorText(code), 0, silent);
 }
 
-bool AdvantechLineCounts(HWCard& card, bool silent)
+bool AdvantechLineCounts(HWCard& card, bool silent, QString& problem)
 {
     DioDriver& driver = CurrentDioDriver();
     if (const int32_t loadError = driver.LoadError()) {
-        ReportErrorNumber(QStringLiteral("Calling the Advantech Driver"), loadError, silent);
+        HardwareReportOnce(QStringLiteral("dio-open %1").arg(card.Reference),
+                           QStringLiteral("Calling the Advantech Driver"), QStringLiteral("error %1").arg(loadError),
+                           silent);
+        problem = QStringLiteral("There was a problem Calling the Advantech Driver (error %1)").arg(loadError);
         return false;
     }
     int32_t handle = 0;
     int32_t code = driver.DeviceOpen(card.Reference, handle);
+    // An absent card is reported once, here or by the hardware manager's
+    // opening, not by both and not again until it has been found.
+    const QString openKey = QStringLiteral("dio-open %1").arg(card.Reference);
     if (code != 0) {
-        ReportDriverCode(QStringLiteral("connecting to the Advantech Card, and the error message was:"), code, silent);
+        const QString context = QStringLiteral("connecting to the Advantech Card, and the error message was:\n\n") +
+            GetAdvantechErrorText(code);
+        HardwareReportOnce(openKey, context, QString(), silent);
+        problem = QStringLiteral("There was a problem ") + context.trimmed();
         return false;
     }
+    HardwareReportEnded(openKey);
 
     bool result = true;
     DioFeatures features;
     code = driver.DeviceGetFeatures(handle, features);
     if (code != 0) {
         ReportDriverCode(QStringLiteral("getting information about the Advantech Card, and the error message was:"),
-                         code, silent);
+                         code, silent, problem);
         result = false;
     } else if (DioBoardUsesPortConfig(features.BoardID)) {
         std::array<int16_t, 10> ports{};
         code = driver.DioGetConfig(handle, ports);
         if (code != 0) {
             ReportDriverCode(QStringLiteral("getting information about the Advantech Card, and the error message was:"),
-                             code, silent);
+                             code, silent, problem);
             result = false;
         } else {
             int total = 0, inputs = 0, outputs = 0;
@@ -187,7 +198,7 @@ bool AdvantechLineCounts(HWCard& card, bool silent)
         code = driver.DeviceClose(handle);
         if (code != 0) {
             ReportDriverCode(QStringLiteral("disconnecting from the Advantech Card, and the error message was:"), code,
-                             silent);
+                             silent, problem);
             result = false;
         }
     }
@@ -253,6 +264,11 @@ bool ReadHardwareSettings(const QString& Key, bool Silent)
 
 bool WriteHardwareSettings(const QString& Key)
 {
+    return WriteHardwareSettings(Key, gHWCards);
+}
+
+bool WriteHardwareSettings(const QString& Key, std::array<HWCard, kHardwareCards + 1>& Cards)
+{
     WriteDebug(QStringLiteral("Start WriteHardwareSettings: ") + Key, dbmStandard, qdIndent);
     if (Key.isEmpty()) {
         WriteDebug(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"), dbmStandard, qdOutdent);
@@ -264,7 +280,7 @@ bool WriteHardwareSettings(const QString& Key)
 
     ProfileStore store;
     for (int c = 1; c <= kHardwareCards; ++c) {
-        HWCard& card = gHWCards[c];
+        HWCard& card = Cards[c];
         const QString cardKey = CardKey(Key, c);
         if (card.Type == hctDisabled) {
             WriteDebug(QStringLiteral("HWCard %1: Disabled").arg(c));
@@ -310,8 +326,9 @@ bool WriteHardwareSettings(const QString& Key)
     return store.AllWritten();
 }
 
-bool GetNumberHardwareLines(HWCard& Card, bool Silent)
+bool GetNumberHardwareLines(HWCard& Card, bool Silent, QString* pstrProblem)
 {
+    QString problem;
     WriteDebug(QStringLiteral("Start GetNumberHardwareLines"), dbmStandard, qdIndent);
     bool result = true;
     switch (Card.Type) {
@@ -331,7 +348,7 @@ bool GetNumberHardwareLines(HWCard& Card, bool Silent)
         Card.Inputs = 16;
         Card.Outputs = 16;
         if (Card.Reference >= 0)
-            result = AdvantechLineCounts(Card, Silent);
+            result = AdvantechLineCounts(Card, Silent, problem);
         break;
     case hctJoystick: {
         WriteDebug(QStringLiteral("Hardware Card Type : Joystick"));
@@ -352,6 +369,8 @@ bool GetNumberHardwareLines(HWCard& Card, bool Silent)
     default: result = false; break;
     }
     BoundLineCounts(Card);
+    if (pstrProblem)
+        *pstrProblem = problem;
     WriteDebug(QStringLiteral("Finish GetNumberHardwareLines"), dbmStandard, qdOutdent);
     return result;
 }

@@ -32,11 +32,18 @@ bool ReadHardwareSettings(const QString& Key, bool Silent);
 // removed. False when Key is empty or a store write failed (logged).
 bool WriteHardwareSettings(const QString& Key);
 
+// The same for a table other than gHWCards (the settings dialog stores its
+// edited copy before it makes it the live table). The line counts of Cards
+// are found afresh, as WriteHardwareSettings does for gHWCards.
+bool WriteHardwareSettings(const QString& Key, std::array<HWCard, kHardwareCards + 1>& Cards);
+
 // Sets TotalLines, Inputs, PovLines and Outputs of Card from its type, asking
 // the Advantech or joystick driver where the type needs it (DioDriver.h,
 // JoystickDriver.h). TotalLines is bounded to 100 and Outputs to 48. False
-// when the Advantech driver reported a failure or the type is unknown.
-bool GetNumberHardwareLines(HWCard& Card, bool Silent);
+// when the Advantech driver reported a failure or the type is unknown. The
+// text of the last driver problem reported goes to pstrProblem when given
+// (empty when there was none).
+bool GetNumberHardwareLines(HWCard& Card, bool Silent, QString* pstrProblem = nullptr);
 
 // The Advantech driver's message for an error code, trimmed; code 4122 gets
 // the hint " (this usually means the Advantech card cannot be found)".

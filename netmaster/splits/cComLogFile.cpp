@@ -1,5 +1,7 @@
 #include "netmaster/splits/cComLogFile.h"
 
+#include "netmaster/contracts/EventBatch.h"
+
 #include <unordered_map>
 
 #include "common/CommonModule.h"
@@ -23,6 +25,8 @@ cComLogFile::cComLogFile(ProfileFolderSource fnProfileFolder, LocalClock fnClock
 
 cComLogFile::~cComLogFile()
 {
+    EventBatch::Cancel(this);
+    FlushPending();
     CloseDayFile();
 }
 
@@ -159,12 +163,35 @@ bool cComLogFile::DayFileStillThere()
 
 void cComLogFile::AppendLine(const QString& strFile, const QByteArray& line)
 {
+    if (!EventBatch::Active()) {
+        WriteNow(strFile, line);
+        return;
+    }
+    // A new day's file inside one event: what was gathered goes to the old one.
+    if (!m_Pending.isEmpty() && strFile != m_PendingFile)
+        FlushPending();
+    m_PendingFile = strFile;
+    m_Pending.append(line);
+    EventBatch::Defer(this, [this] { FlushPending(); });
+}
+
+void cComLogFile::FlushPending()
+{
+    if (m_Pending.isEmpty())
+        return;
+    QByteArray bytes;
+    bytes.swap(m_Pending);
+    WriteNow(m_PendingFile, bytes);
+}
+
+void cComLogFile::WriteNow(const QString& strFile, const QByteArray& line)
+{
     if (m_DayFile.Fd >= 0 && (strFile != m_DayFile.Name || !DayFileStillThere()))
         CloseDayFile();
     if (m_DayFile.Fd < 0 && !OpenDayFile(strFile))
         return;
-    // One write per line: O_APPEND puts it whole at the end, after whatever
-    // another writer added.
+    // One write per line, or per event's lines: O_APPEND puts them whole at
+    // the end, after whatever another writer added.
     ssize_t n = ::write(m_DayFile.Fd, line.constData(), size_t(line.size()));
     if (n < 0 && errno != EINTR) {
         // The descriptor went bad (the file system went away and came back):

@@ -108,7 +108,11 @@ private:
     void CloseDayFile();
     // The open file still is the one its name gives.
     bool DayFileStillThere();
+    // Inside an event (EventBatch) lines wait in m_Pending and leave in one
+    // write when the event ends; outside one each line is written at once.
     void AppendLine(const QString& strFile, const QByteArray& line);
+    void FlushPending();
+    void WriteNow(const QString& strFile, const QByteArray& bytes);
 
     // The day's file while it is open.
     struct DayFile
@@ -120,6 +124,9 @@ private:
         std::chrono::steady_clock::time_point CheckedAt;
     };
     DayFile m_DayFile;
+    // Lines of the present event for the file m_PendingFile.
+    QString m_PendingFile;
+    QByteArray m_Pending;
     struct NowCache
     {
         bool Valid = false;

@@ -21,7 +21,10 @@ public:
     // Chooses the scheme and raises FactorsChanged, also when it is the same one.
     void SetColourScheme(int lScheme);
 
+    // Colour of panels and controls that sit on a window.
     QColor BackColour() const { return m_BackColour; }
+    // Colour of a window's own background, behind its panels.
+    QColor FormBackColour() const { return m_FormBackColour; }
     QColor TextColour() const { return m_TextColour; }
     // Colour of a status lamp with nothing to show.
     QColor IdleLampColour() const { return m_IdleLampColour; }
@@ -34,6 +37,7 @@ signals:
 private:
     int m_lScheme = StandardScheme;
     QColor m_BackColour;
+    QColor m_FormBackColour;
     QColor m_TextColour;
     QColor m_IdleLampColour;
     QColor m_PanelColour;

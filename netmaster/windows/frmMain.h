@@ -111,6 +111,8 @@ public:
     // shut-down releases it.
     cSplits* Splits() const { return m_pSplits.get(); }
     INetworkWindow* NetworkWindow() const { return m_pNetworkWindow.get(); }
+    // The running hardware manager; null outside start-up and shut-down.
+    IHardwareManager* HardwareManager() const { return m_pHardwareManager.get(); }
 
     // Hardware lines: runs an input line's action (HardwareLineActions).
     void ProcessHardware(int16_t CardNumber, int16_t LineNumber) override;

@@ -20,7 +20,7 @@ int Px(int twips)
 
 frmNetworkMaster::frmNetworkMaster(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), txtLog(new QPlainTextEdit(this)),
-      pnlLoop(new QLabel(QStringLiteral("Network Disabled - Loop Detected!"), this))
+      pnlLoop(new QLabel(QStringLiteral("Network Disabled - Loop Detected!"), this)), m_LogFeeder(txtLog)
 {
     setWindowTitle(QStringLiteral("Velmar Network Master"));
     resize(Px(8655), Px(6705));
@@ -39,13 +39,15 @@ frmNetworkMaster::frmNetworkMaster(QWidget* parent)
     pnlLoop->setAutoFillBackground(true);
     pnlLoop->hide();
 
-    m_LogRefresh.setSingleShot(true);
-    m_LogRefresh.setInterval(0);
-    connect(&m_LogRefresh, &QTimer::timeout, this, &frmNetworkMaster::ShowLog);
-    m_Network.Messenger().SetLogChangedHandler([this] {
-        if (!m_LogRefresh.isActive())
-            m_LogRefresh.start();
+    m_LogFeeder.SetFlushedHandler([this](const QString& text) {
+        if (m_LogLines)
+            m_LogLines(text);
+        if (isVisible())
+            raise();
+        if (m_LogShown)
+            m_LogShown();
     });
+    m_Network.Messenger().SetLogChangedHandler([this](const QString& screenLine) { m_LogFeeder.Append(screenLine); });
     m_Network.SetLoopPanelHandler([this](bool shown) { ShowLoopPanel(shown); });
 }
 
@@ -98,16 +100,6 @@ void frmNetworkMaster::Unload()
     m_Unloading = true;
     setWindowFlag(Qt::WindowStaysOnTopHint, false);
     m_Network.Unload();
-}
-
-void frmNetworkMaster::ShowLog()
-{
-    txtLog->setPlainText(m_Network.Messenger().NetworkLogText().Text());
-    txtLog->moveCursor(QTextCursor::End);
-    if (isVisible())
-        raise();
-    if (m_LogShown)
-        m_LogShown();
 }
 
 void frmNetworkMaster::ShowLoopPanel(bool shown)

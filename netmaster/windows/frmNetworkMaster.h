@@ -8,6 +8,7 @@
 
 #include "netmaster/network/links/ConnectionInfo.h"
 #include "netmaster/network/links/cNetworkMaster.h"
+#include "netmaster/windows/LogBoxFeeder.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -46,12 +47,14 @@ public:
 
     QPlainTextEdit* LogBox() const { return txtLog; }
 
-    // Called after the log box was refreshed, so the main window can show
-    // its own log box (cNetworkMessenger::MainLogText) the same way. Log
-    // lines come in bursts (one per split for every command fanned out), so
-    // the boxes are refreshed once per burst, from the event loop, not once
-    // per line.
+    // Called after the log box took new lines, with the text it took, so the
+    // main window can add the same lines to its own log box. Log lines come in
+    // bursts (one per split for every command fanned out): the boxes take them
+    // at most every LogBoxFeeder::DefaultIntervalMs, never on the network path.
     void SetLogShownHandler(std::function<void()> handler) { m_LogShown = std::move(handler); }
+    void SetLogLinesHandler(std::function<void(const QString&)> handler) { m_LogLines = std::move(handler); }
+    // Adds the lines waiting now (tests; the timer does it otherwise).
+    void FlushLog() { m_LogFeeder.Flush(); }
     QLabel* LoopPanel() const { return pnlLoop; }
 
 protected:
@@ -59,14 +62,14 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void ShowLog();
     void ShowLoopPanel(bool shown);
 
     // Declared before the network so they outlive its last log line.
     QPlainTextEdit* txtLog = nullptr;
     QLabel* pnlLoop = nullptr;
     cNetworkMaster m_Network;
-    QTimer m_LogRefresh;
+    LogBoxFeeder m_LogFeeder;
     std::function<void()> m_LogShown;
+    std::function<void(const QString&)> m_LogLines;
     bool m_Unloading = false;
 };

@@ -5,6 +5,7 @@
 #include "netmaster/hardware/DioDriver.h"
 #include "netmaster/hardware/Hardware3_FN.h"
 #include "netmaster/hardware/HardwareClock.h"
+#include "netmaster/hardware/HardwareReports.h"
 #include "netmaster/hardware/JoystickDriver.h"
 #include "netmaster/hardware/SimDioDriver.h"
 #include "netmaster/hardware/SimJoystickDriver.h"
@@ -24,6 +25,7 @@ protected:
         SetDioDriver(dio);
         SetJoystickDriver(joystick);
         SetHardwareClock({});
+        HardwareReportsReset();
     }
     void TearDown() override
     {

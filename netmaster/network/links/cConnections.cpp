@@ -1,5 +1,7 @@
 #include "netmaster/network/links/cConnections.h"
 
+#include "netmaster/contracts/EventBatch.h"
+
 #include "common/DebugLog.h"
 #include "netmaster/network/protocol/Handshake.h"
 #include "netmaster/network/links/ICommConnections.h"
@@ -95,11 +97,16 @@ void cConnections::AddHistory(ConnectionInfo& slot, const QString& text, bool re
 {
     // One command fanned out to every split makes a burst of entries within
     // the same second: the date text is made once per second.
-    const QDateTime now = m_Clock();
-    const qint64 second = now.toSecsSinceEpoch();
-    if (second != m_StampSecond || m_Stamp.isEmpty()) {
-        m_StampSecond = second;
-        m_Stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+    // Within one event (one read, fanned out to every split) the clock is
+    // read once.
+    if (!EventBatch::Active() || EventBatch::Serial() != m_StampEvent || m_Stamp.isEmpty()) {
+        m_StampEvent = EventBatch::Serial();
+        const QDateTime now = m_Clock();
+        const qint64 second = now.toSecsSinceEpoch();
+        if (second != m_StampSecond || m_Stamp.isEmpty()) {
+            m_StampSecond = second;
+            m_Stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+        }
     }
     slot.History += m_Stamp + (received ? QStringLiteral("<-") : QStringLiteral("->")) + text;
     if (slot.History.size() <= HistoryLimit)
@@ -134,6 +141,9 @@ void cConnections::ConnectionAccepted(int32_t Index, const QString& RemoteName)
 
 void cConnections::DataReceived(const QString& Data, int32_t Reference)
 {
+    // What this read makes the program write to its files leaves in one
+    // write when the read is handled.
+    EventBatch::Scope event;
     if (Reference < 0)
         return;
     m_State.GrowTo(Reference);
@@ -346,6 +356,7 @@ void cConnections::NetControlEnded(const ClientTexts* client)
 
 void cConnections::MessageReceived(const QString& Text)
 {
+    EventBatch::Scope event;
     if (m_Interpreter)
         m_Interpreter->ProcessMessage(QStringLiteral("[F:Velmar]"), Text, true, -1, false);
 }

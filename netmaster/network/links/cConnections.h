@@ -121,5 +121,6 @@ private:
     bool m_MasterRefused = false;            // the client link is being closed as this network master itself
     std::map<int32_t, LineFramer> m_Framers; // by reference
     qint64 m_StampSecond = 0;                // second of m_Stamp
-    QString m_Stamp;                         // date text of history entries, blank included
+    uint64_t m_StampEvent = 0;
+    QString m_Stamp; // date text of history entries, blank included
 };

@@ -16,6 +16,11 @@
 #include "netmaster/network/links/qdNetControlClient.h"
 #include "netmaster/network/links/uComm3.h"
 #include "netmaster/network/links/uNetControlServer.h"
+#include "netmaster/network/serial/MonitorStatusLine.h"
+#include "netmaster/network/serial/SerialCommand.h"
+#include "netmaster/network/serial/SerialConnectTarget.h"
+#include "netmaster/network/serial/SerialPacketEngine.h"
+#include "netmaster/network/serial/cSerialCommandTarget.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -77,9 +82,22 @@ cNetworkMaster::cNetworkMaster(QObject* parent)
     m_Periodic.setInterval(TimerIntervalMs);
     connect(&m_Periodic, &QTimer::timeout, this, &cNetworkMaster::Tick);
 
+    m_SerialCommands =
+        std::make_unique<cSerialCommandTarget>(cSerialCommandTarget::Hooks{[this] { return m_KeepAlive->Now(); },
+                                                                           [this](const QString& uid) {
+                                                                               SerialRemoteUID = uid;
+                                                                               SendSlaveStatusToRCS(0);
+                                                                           },
+                                                                           [this] {
+                                                                               if (m_TestCommandHandler)
+                                                                                   m_TestCommandHandler();
+                                                                           }});
+    m_SerialEngine = std::make_unique<SerialPacketEngine>(*m_SerialCommands);
+
     WireCommRemote();
     WireNetControl();
     WireSerial();
+    WireMonitor();
 }
 
 cNetworkMaster::~cNetworkMaster()
@@ -102,6 +120,7 @@ void cNetworkMaster::SetSettings(cSettings* settings)
 void cNetworkMaster::SetSplits(ISplitCollection* splits, ISplitMembership* membership)
 {
     m_Splits = splits;
+    m_SerialCommands->SetSplits(splits);
     m_Messenger->SetSplits(splits);
     m_Connections->SetMembership(membership);
 }
@@ -244,6 +263,103 @@ void cNetworkMaster::WireSerial()
             OpeningWarnings::LogOnly(kContextSerial, number, text);
         m_SerialRetry->Failed(text);
     });
+}
+
+void cNetworkMaster::WireMonitor()
+{
+    uComm3* monitor = m_CommMonitor.get();
+    connect(monitor, &uComm3::LinkConnected, this, [this] { SendSlaveStatusToRCS(uComm3::RefComPort); });
+    connect(monitor, &uComm3::ConnectionAccepted, this, [this](int32_t index, const QString&) {
+        const int32_t reference = index + 2;
+        m_MonitorBuffers[reference] = MonitorElementParser();
+        SendSlaveStatusToRCS(reference);
+    });
+    connect(monitor, &uComm3::ConnectionClosed, this, [this](int32_t index) {
+        m_MonitorBuffers.erase(index + 2);
+        m_Messenger->SendSplitCountsToMaster();
+        UpdateNetMasterCaption();
+    });
+    connect(monitor, &uComm3::DataReceived, this,
+            [this](const QString& data, int32_t reference) { MonitorData(data, reference); });
+}
+
+void cNetworkMaster::MonitorData(const QString& data, int32_t reference)
+{
+    const cNetworkControl* control = Control();
+    if (!m_Splits || !control)
+        return;
+    // Monitor text is not logged; only its "CONNECT" requests act, and only
+    // for the XML-like profile.
+    const std::vector<MonitorElement> elements = m_MonitorBuffers[reference].Feed(data);
+    for (const MonitorElement& element : elements) {
+        if (Control() && Control()->SerialProfileMode == 11 &&
+            element.Cmd.compare(QLatin1String("CONNECT"), Qt::CaseInsensitive) == 0)
+            MonitorConnect(element.Host, element.Port);
+    }
+}
+
+void cNetworkMaster::MonitorConnect(const QString& host, const QString& port)
+{
+    cNetworkControl* control = Control();
+    if (!control || host.isEmpty() || port.isEmpty())
+        return;
+    SerialConnectFacts facts;
+    facts.ComputerName = qdSystemFunctions.ComputerName();
+    facts.OwnAddresses = SelfConnectCheck::MachineAddresses();
+    facts.OwnPorts = {m_CommRemote->Listening() ? m_CommRemote->ListeningPort() : control->SlaveConnectionPort,
+                      control->MasterVelmarControlPort, control->SerialMonitorPort,
+                      m_CommSerial->Listening() ? m_CommSerial->ListeningPort() : 0,
+                      m_CommMonitor->Listening() ? m_CommMonitor->ListeningPort() : 0};
+    facts.AllowedPeerAddresses = control->AllowedPeerAddresses;
+    QString reason;
+    const QString target = CheckSerialConnectTarget(host, port, facts, &reason);
+    if (target.isEmpty()) {
+        WriteDebug(QStringLiteral("Monitor port: CONNECT refused: ") + reason);
+        return;
+    }
+    WriteDebug(QStringLiteral("Monitor port: CONNECT moves the serial link to ") + target);
+    // A master preset with that address is applied (saved, links reopened);
+    // otherwise the address alone becomes the serial target.
+    if (!control->SetMasterByName(target)) {
+        control->SerialRemoteAddress = target;
+        if (!control->WriteSettings(QString()))
+            WriteDebug(QStringLiteral("Monitor port: the new serial address could not be saved"));
+    }
+    InitialiseNetworkSockets();
+}
+
+bool cNetworkMaster::SendSlaveStatusToRCS(int32_t DestReference)
+{
+    const cNetworkControl* control = Control();
+    if (DestReference < 0 || !control || control->SerialMonitorPort == 0 || control->SerialProfileMode != 11)
+        return false;
+    m_CommMonitor->Send(MonitorStatusLine(control->MasterMode, control->SerialRemoteAddress), DestReference);
+    return true;
+}
+
+QString cNetworkMaster::PerformSerialCommand(const QString& Command)
+{
+    return ::PerformSerialCommand(Command, *m_SerialCommands);
+}
+
+QString& cNetworkMaster::SerialDataBuffer()
+{
+    return m_SerialEngine->SerialDataBuffer;
+}
+
+void cNetworkMaster::ProcessSerialBuffer()
+{
+    const cNetworkControl* control = Control();
+    if (!control)
+        return;
+    SerialEngineSettings settings;
+    settings.ProfileMode = control->SerialProfileMode;
+    settings.StartCode = control->SerialStartCode;
+    settings.EndCode = control->SerialEndCode;
+    settings.PacketLength = control->SerialPacketLength;
+    settings.ControlString = control->SerialControlString;
+    settings.IgnoreCommands = control->SerialIgnoreCommands;
+    m_SerialEngine->ProcessSerialBuffer(settings);
 }
 
 // --- opening and closing the links -----------------------------------------------
@@ -482,5 +598,6 @@ void cNetworkMaster::Unload()
         m_CommSerial->Disconnect();
     m_CommSerial->Shutdown();
     m_CommMonitor->Shutdown();
+    m_MonitorBuffers.clear();
     m_Connections->Clear();
 }

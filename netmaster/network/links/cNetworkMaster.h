@@ -32,16 +32,20 @@
 #include "netmaster/network/links/OpeningWarnings.h"
 #include "common/helpers/SerialDate.h"
 #include "netmaster/network/links/SerialSilence.h"
+#include "netmaster/network/serial/MonitorElementParser.h"
 
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 
 class ISplitCollection;
 class ISplitMembership;
 class LinkRetry;
+class SerialPacketEngine;
+class cSerialCommandTarget;
 class cCommandInterpreter;
 class cConnections;
 class cKeepAlive;
@@ -112,6 +116,24 @@ public:
     // The serial link's id of its master (XML-like profile), cleared by its events.
     QString SerialRemoteUID;
 
+    // --- custom serial control and its monitor port ---------------------------
+    // Sends the monitor status line ("<Slave status=OK host=... port=... />")
+    // to one monitor connection, or with 0 to all. False, sending nothing,
+    // for a reference below 0, without a monitor port or outside profile
+    // mode 11.
+    bool SendSlaveStatusToRCS(int32_t DestReference);
+    // Carries out one action code ("GR5", "BR", ...) and describes it.
+    QString PerformSerialCommand(const QString& Command);
+    // Runs the profile's packet engine over SerialDataBuffer(); nothing
+    // appends to that buffer by itself.
+    void ProcessSerialBuffer();
+    QString& SerialDataBuffer();
+    // What the "TE" command does besides being counted: the window shows its
+    // test-command window.
+    void SetTestCommandHandler(std::function<void()> handler) { m_TestCommandHandler = std::move(handler); }
+    // Open monitor connections (references) with a receive buffer.
+    int32_t MonitorConnectionCount() const { return static_cast<int32_t>(m_MonitorBuffers.size()); }
+
     // ICommConnections over qdCommRemote.
     void CloseConnection(int32_t reference) override;
     int16_t ConnectionCount() const override;
@@ -127,6 +149,9 @@ private:
     QString MasterTarget(const cNetworkControl& control) const;
     void ReportStep(const QString& context, bool ok, int32_t number, const QString& text);
     void SerialLinkEvent();
+    void WireMonitor();
+    void MonitorData(const QString& data, int32_t reference);
+    void MonitorConnect(const QString& host, const QString& port);
 
     NetworkMasterState m_State;
     std::unique_ptr<uComm3> m_CommRemote;
@@ -155,6 +180,13 @@ private:
     QString m_SerialTarget;
     // The context of the opening of each client link, for its warning.
     QString m_MasterContext;
+
+    // The serial engines and what they act on; the monitor connections'
+    // receive buffers by reference.
+    std::unique_ptr<cSerialCommandTarget> m_SerialCommands;
+    std::unique_ptr<SerialPacketEngine> m_SerialEngine;
+    std::map<int32_t, MonitorElementParser> m_MonitorBuffers;
+    std::function<void()> m_TestCommandHandler;
 
     std::function<void()> m_CaptionHandler;
     std::function<void(bool)> m_LoopPanelHandler;

@@ -1,6 +1,7 @@
 #include "netmaster/network/links/uComm3.h"
 
 #include "netmaster/network/links/ComPortDevice.h"
+#include "netmaster/network/links/ComPortFlowControl.h"
 #include "common/DebugLog.h"
 #include "netmaster/network/links/LinkErrors.h"
 #include "netmaster/network/links/PeerAddress.h"
@@ -402,6 +403,19 @@ bool uComm3::ConnectComPort(int32_t portNumber)
         Log(QStringLiteral("Opening COM%1 failed: %2").arg(portNumber).arg(port->errorString()), 0);
         delete port;
         return false;
+    }
+    if (m_Handshaking == comRTSXOnXOff) {
+        QString problem;
+        if (!AddSoftwareFlowControl(static_cast<int>(port->handle()), &problem)) {
+            SetError(LinkErrors::BadSettings,
+                     QStringLiteral("COM%1 (%2): XON/XOFF beside RTS/CTS cannot be set: %3")
+                         .arg(portNumber)
+                         .arg(device, problem));
+            Log(QStringLiteral("Opening COM%1 failed: %2").arg(portNumber).arg(problem), 0);
+            port->close();
+            delete port;
+            return false;
+        }
     }
     m_LinkPort = port;
     m_LinkComNumber = portNumber;

@@ -118,7 +118,7 @@ void cNetworkMessenger::AddToCommLog(const QString& RawMessage)
     m_NetworkLogText.Append(screenLine);
     m_MainLogText.Append(screenLine);
     if (m_LogChanged)
-        m_LogChanged();
+        m_LogChanged(screenLine);
 }
 
 const QString& cNetworkMessenger::ScreenTime()

@@ -100,7 +100,10 @@ public:
     CommLogText& MainLogText() { return m_MainLogText; }
     // Called after each log line was added to both texts: the window shows
     // them and, while it is visible, comes to the front.
-    void SetLogChangedHandler(std::function<void()> handler) { m_LogChanged = std::move(handler); }
+    void SetLogChangedHandler(std::function<void(const QString& screenLine)> handler)
+    {
+        m_LogChanged = std::move(handler);
+    }
     // Seconds since local midnight for the time of a screen line (tests).
     void SetClock(std::function<double()> secondsSinceMidnight) { m_Clock = std::move(secondsSinceMidnight); }
 
@@ -116,7 +119,7 @@ private:
     cSettings* m_Settings = nullptr;
     CommLogText m_NetworkLogText;
     CommLogText m_MainLogText;
-    std::function<void()> m_LogChanged;
+    std::function<void(const QString&)> m_LogChanged;
     std::function<double()> m_Clock;
     struct ScreenTimeCache
     {

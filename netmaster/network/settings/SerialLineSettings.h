@@ -23,8 +23,8 @@ struct SerialLineSettings
 };
 
 // Handshaking codes of a COM port: 0 none, 1 XON/XOFF, 2 RTS/CTS, 3 RTS/CTS
-// and XON/XOFF (the serial port driver offers one kind at a time: 3 uses
-// RTS/CTS).
+// and XON/XOFF (the serial port driver offers one kind at a time: for 3 the
+// XON/XOFF part is set on the line directly, ComPortFlowControl.h).
 enum enComHandshaking : int32_t
 {
     comNone = 0,

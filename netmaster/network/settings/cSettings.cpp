@@ -99,6 +99,8 @@ bool cSettings::DisplaySettings()
     const QString folder = NetworkControl->SerialProfileFolder();
     if (!name.isEmpty() && !folder.isEmpty() && IsSafeName(name))
         NetworkControl->ReadSerialProfile(folder + QLatin1Char('/') + name);
+    // The links follow the new settings at once, as after a preset change.
+    emit NetworkControl->ConfigurationChanged();
     return result;
 }
 

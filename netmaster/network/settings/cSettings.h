@@ -42,8 +42,10 @@ public:
     bool ReadSettings(const QString& Profilename);
     // Writes both files; an empty name means the profile of the last read.
     bool WriteSettings(const QString& Profilename);
-    // Shows the settings dialog; on OK writes the settings and reads the
-    // chosen serial profile again. False when cancelled or no dialog exists.
+    // Shows the settings dialog; on OK writes the settings, reads the chosen
+    // serial profile again and raises the network control's
+    // ConfigurationChanged (the links reopen). False when cancelled or no
+    // dialog exists.
     bool DisplaySettings();
 
     // The dialog DisplaySettings shows: edits the settings in place and

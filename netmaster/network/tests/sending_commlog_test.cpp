@@ -24,7 +24,7 @@ struct Logger
         Messenger.SetSplits(&Splits);
         // 01:02:03.5 after midnight.
         Messenger.SetClock([] { return 3723.5; });
-        Messenger.SetLogChangedHandler([this] { ++Changes; });
+        Messenger.SetLogChangedHandler([this](const QString&) { ++Changes; });
     }
 };
 

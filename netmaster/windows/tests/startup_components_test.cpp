@@ -88,6 +88,21 @@ TEST(RendererColours, SchemeChangeRaisesFactorsChanged)
     EXPECT_EQ(pRenderer->BackColour(), standardBack);
 }
 
+TEST(RendererColours, FormBackColourIsTheWindowColourOfEachScheme)
+{
+    RenderServices services;
+    Renderer* pRenderer = services.Item(1);
+    ASSERT_NE(pRenderer, nullptr);
+    const QColor standardForm = pRenderer->FormBackColour();
+    EXPECT_NE(standardForm, pRenderer->BackColour()); // a window stands apart from its panels
+    EXPECT_GT(standardForm.lightness(), 128);         // the standard look is light
+    pRenderer->SetColourScheme(Renderer::EnterpriseScheme);
+    EXPECT_NE(pRenderer->FormBackColour(), pRenderer->BackColour());
+    EXPECT_LT(pRenderer->FormBackColour().lightness(), 128); // the enterprise look is dark
+    pRenderer->SetColourScheme(Renderer::StandardScheme);
+    EXPECT_EQ(pRenderer->FormBackColour(), standardForm);
+}
+
 TEST(MonitorProgram, PlacesInOrderAndArguments)
 {
     const QStringList places = MonitorProgramCandidates(QStringLiteral("/pf"), QStringLiteral("/app/bin"));

@@ -56,6 +56,11 @@ protected:
         };
         services.Desktop = desktop;
         services.ShowDiagnostics = [this](QWidget*) { ++lDiagnosticsShown; };
+        if (bHardwareSettings)
+            services.ShowHardwareSettings = [this](QWidget* pOwner) {
+                hardwareSettingsOwners << pOwner;
+                hardwareSettingsManager = static_cast<frmMain*>(pOwner)->HardwareManager();
+            };
         services.ShowTextPreview = [this](const QString& strText, const QString& strCaption, QWidget*) {
             previews << strCaption + QStringLiteral(": ") + strText;
         };
@@ -82,6 +87,9 @@ protected:
     int lDiagnosticsShown = 0;
     QStringList previews;
     bool bMasterConnected = false;
+    bool bHardwareSettings = false;
+    QList<QWidget*> hardwareSettingsOwners;
+    IHardwareManager* hardwareSettingsManager = nullptr;
 };
 } // namespace
 
@@ -375,6 +383,19 @@ TEST_F(MainWindow, MenuItemsOfWindowsNotInTheProgramAreDisabled)
     // Given in the test's services, so enabled.
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuDiagnostics"))->isEnabled());
     EXPECT_TRUE(window->findChild<QAction*>(QStringLiteral("mnuShowHistory"))->isEnabled());
+}
+
+TEST_F(MainWindow, HardwareCardSettingsOpensOverTheWindowWithTheRunningManager)
+{
+    bHardwareSettings = true;
+    ASSERT_TRUE(Load());
+    QAction* pItem = window->findChild<QAction*>(QStringLiteral("mnuHardwareSettings"));
+    ASSERT_NE(pItem, nullptr);
+    EXPECT_TRUE(pItem->isEnabled());
+    pItem->trigger();
+    EXPECT_EQ(hardwareSettingsOwners, QList<QWidget*>{window.get()});
+    EXPECT_NE(hardwareSettingsManager, nullptr); // the manager start-up loaded, for Apply to reload
+    EXPECT_EQ(hardwareSettingsManager, window->HardwareManager());
 }
 
 TEST_F(MainWindow, FirstRunOpensMaximisedAndASavedPlacementIsRestored)

@@ -1,0 +1,40 @@
+#pragma once
+// Groups the work of one event (one read from a peer, one timer tick) so that
+// what it writes to files can leave in one system call when the event ends,
+// before control returns to the event loop. A crash then loses at most the
+// lines of the event being handled.
+//
+// Single thread (the user-interface thread). Scopes nest; the callbacks run
+// when the outermost scope closes, in the order they were first deferred.
+// Outside any scope Defer runs its callback at once.
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class EventBatch
+{
+public:
+    class Scope
+    {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
+    // True inside a scope.
+    static bool Active();
+    // Runs fnFlush when the outermost scope closes (at once outside a scope).
+    // A key already deferred in this event is not deferred twice.
+    static void Defer(const void* key, std::function<void()> fnFlush);
+    // Drops what key deferred (its owner is going away and flushed itself).
+    static void Cancel(const void* key);
+    // Counts events: changes each time an outermost scope opens. Work that
+    // should be done once per event (such as reading the clock) keys on it.
+    static uint64_t Serial();
+
+private:
+    static void RunPending();
+};
