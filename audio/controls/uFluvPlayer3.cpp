@@ -57,6 +57,10 @@ uFluvPlayer3::uFluvPlayer3(QObject* pParent) : QObject(pParent)
     m_pConverter = std::make_unique<SampleConverterComponent>();
     m_tmrPosition.setInterval(50);
     connect(&m_tmrPosition, &QTimer::timeout, this, &uFluvPlayer3::PositionTick);
+    m_tmrDue.setSingleShot(true);
+    m_tmrDue.setTimerType(Qt::PreciseTimer);
+    m_tmrPosition.setTimerType(Qt::PreciseTimer);
+    connect(&m_tmrDue, &QTimer::timeout, this, &uFluvPlayer3::PositionTick);
     SetSoundcardFormat(EngineSettings().SampleRate, EngineSettings().Channels);
     Log(QStringLiteral("Finish UserControl_Initialize"), 5, kOutdent);
 }
@@ -556,6 +560,8 @@ void uFluvPlayer3::InitTimeStretch()
     m_pSplitter = std::make_unique<TimeStretchComponent>();
     m_pSplitter->SetSampleRate(m_lSampleRate);
     m_pSplitter->SetChannels(m_iChannels);
+    m_pSplitter->SetQuickSeek(0);
+    m_pSplitter->SetSpeechTuning(0);
     for (auto* p : {&m_pStretchLeft, &m_pStretchRight}) {
         *p = std::make_unique<TimeStretchComponent>();
         (*p)->SetSampleRate(m_lSampleRate);
@@ -583,25 +589,15 @@ void uFluvPlayer3::TimeStretchArray(std::vector<int16_t>& aryInteger)
         else
             m_pStretchPlain->Stretch(aryInteger, tempo);
     } else {
-        // Each channel through its own stretcher: the channels of the plain
-        // stretcher's stream and of the pitch-keeping pair stay in step.
-        std::vector<int16_t> left = TimeStretchComponent::SplitLeft(aryInteger);
-        std::vector<int16_t> right = TimeStretchComponent::SplitRight(aryInteger);
-        Log(QStringLiteral("Arrays Split"), 10);
         if (m_bTimeStretchPreservePitch) {
-            m_pStretchLeft->StretchKeepingPitch(left, tempo);
-            m_pStretchRight->StretchKeepingPitch(right, tempo);
-        } else {
-            // The plain stretcher is stereo: it keeps the channels together.
-            m_pStretchPlain->Stretch(aryInteger, tempo);
+            // One stereo stream: both channels are cut at the same places
+            // (two mono stretchers choose their own, and do the work twice).
+            m_pSplitter->StretchKeepingPitch(aryInteger, tempo);
             Log(QStringLiteral("Finish TimeStretch"), 10, kOutdent);
             return;
         }
-        Log(QStringLiteral("Stretched"), 10);
-        const size_t frames = std::min(left.size(), right.size());
-        left.resize(frames);
-        right.resize(frames);
-        aryInteger = TimeStretchComponent::Merge(left, right);
+        // The plain stretcher is stereo: it keeps the channels together.
+        m_pStretchPlain->Stretch(aryInteger, tempo);
     }
     Log(QStringLiteral("Finish TimeStretch"), 10, kOutdent);
 }
@@ -661,6 +657,9 @@ int32_t uFluvPlayer3::OpenAudio(const QString& fName)
     m_bUseLoop = false;
     m_iLoopCount = 0;
     m_lLoopStartSample = m_lLoopEndSample = 0;
+    m_sFirstVolumeChangeEventTime = m_sLastVolumeChangeEventTime = -1;
+    m_sFirstPositionNotifyEventTime = m_sLastPositionNotifyEventTime = -1;
+    m_lEmptyFills = 0;
     if (!DirectFilePlay() && m_pConverter) {
         m_pConverter->SetInputFormat(m_pFile->OutputSampleRate(), m_pFile->OutputChannels());
         m_pConverter->SetOutputFormat(m_lSampleRate, m_iOutputChannels, 16);
@@ -753,6 +752,8 @@ bool uFluvPlayer3::CloseAudio()
     m_preloadBuffer.clear();
     m_overflow.clear();
     ForgetHandedBuffers();
+    ClearEventSlots();
+    m_tmrDue.stop();
     emit ClosedEvent();
     emit PositionChangedEvent();
     emit LevelChangedEvent(0, 0);
@@ -1027,12 +1028,14 @@ void uFluvPlayer3::Playing()
 {
     m_tmrPosition.start();
     m_bIsPlaying = true;
+    ScheduleClock();
     emit PlayingEvent();
 }
 
 void uFluvPlayer3::Paused()
 {
     m_tmrPosition.stop();
+    m_tmrDue.stop();
     m_bIsPlaying = false;
     emit PausedEvent();
 }
@@ -1061,6 +1064,7 @@ void uFluvPlayer3::Terminated()
     m_sLastSecondsPlayed = -1;
     m_bFileFinished = m_bAudioFinished = false;
     m_tmrPosition.stop();
+    m_tmrDue.stop();
     m_bIsPlaying = false;
     ClearBuffer(true, true);
 }

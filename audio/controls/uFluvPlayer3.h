@@ -42,6 +42,36 @@ enum enPlayerStatus : int32_t
     psClosed = 18,
 };
 
+// One timed volume change as hosts lay it out (36 bytes; Booleans are 16-bit,
+// -1 true, 0 false). A slot is in use while Active is set.
+struct tyVolChangeEvent
+{
+    int16_t Active = 0;
+    int16_t Reference = 0;
+    float StartTime = 0;   // file time, s
+    float Duration = 0;    // s; 0 is a step
+    float StartVolume = 0; // 0..100
+    float EndVolume = 0;   // 0..100
+    int16_t NotifiedStart = 0;
+    int16_t NotifiedEnd = 0;
+    float NotifyVolume = 0; // >= 0: notify once the volume passes it
+    int16_t Notified = 0;
+    int16_t RemoveWhenComplete = 0;
+    int16_t SetVolumePermanently = 0;
+};
+static_assert(sizeof(tyVolChangeEvent) == 36);
+
+// One position notification (20 bytes).
+struct tyPositionNotifyEvent
+{
+    int16_t Active = 0;
+    float Position = 0; // file time, s
+    int32_t Reference = 0;
+    int32_t UserData = 0;
+    int16_t Notified = 0;
+};
+static_assert(sizeof(tyPositionNotifyEvent) == 20);
+
 class QDFLUVANE_EXPORT uFluvPlayer3 : public QObject, public IFluvPlayCallback
 {
     Q_OBJECT
@@ -113,6 +143,33 @@ public:
     QString EngineName() const;
     int16_t LoopCount() const { return m_iLoopCount; }
 
+    // Loops (seconds of file time; no effect with an engine that plays files
+    // directly).
+    float LoopStart() const;
+    void SetLoopStart(float v);
+    float LoopEnd() const;
+    void SetLoopEnd(float v);
+    bool UseLoop() const { return m_bUseLoop; }
+    void SetUseLoop(bool b);
+    bool InLoop() const;
+    void ExitLoop();
+
+    // Timed volume changes: ten slots.
+    bool AddVolumeChangeEvent(tyVolChangeEvent& VolumeChangeEvent);
+    bool RemoveVolumeChangeEvent(int16_t ReferenceNumber);
+    int16_t NumberVolumeChangeEvents() const { return kEventSlots; }
+    float FirstVolumeChangeEventTime() const { return m_sFirstVolumeChangeEventTime; }
+    float LastVolumeChangeEventTime() const { return m_sLastVolumeChangeEventTime; }
+    bool GetVolumeChangeEvent(int16_t ReferenceNumber, tyVolChangeEvent& VolChangeEvent) const;
+
+    // Position notifications: ten slots.
+    bool AddPositionNotifyEvent(tyPositionNotifyEvent& PositionNotifyEvent);
+    bool RemovePositionNotifyEvent(int32_t Reference, int32_t UserData);
+    int16_t NumberPositionNotifyEvents() const { return kEventSlots; }
+    float FirstPositionNotifyEventTime() const { return m_sFirstPositionNotifyEventTime; }
+    float LastPositionNotifyEventTime() const { return m_sLastPositionNotifyEventTime; }
+    bool GetPositionNotifyEvent(int16_t ReferenceNumber, tyPositionNotifyEvent& PositionNotifyEvent) const;
+
     // The sound card's format; false in every case (read SampleRate and
     // Channels for the outcome).
     bool SetSoundcardFormat(int32_t eSampleRate, int32_t eChannels);
@@ -149,11 +206,19 @@ signals:
     void AudioEndReachedEvent();
     void LoopRestartEvent();
     void LoopCompletedEvent();
+    // The notification's slot itself: a handler may change it.
+    void PositionNotifyEvent(tyPositionNotifyEvent& PositionNotifyEvent);
+    // The clock's copy of the slot.
+    void VolumeChangeStartNotifyEvent(tyVolChangeEvent& VolumeChangeEvent);
+    void VolumeChangeNotifyEvent(tyVolChangeEvent& VolumeChangeEvent);
+    // The slot itself.
+    void VolumeChangeEndNotifyEvent(tyVolChangeEvent& VolumeChangeEvent);
     // The change notice: the named persisted property changed.
     void PropertyChanged(const QString& strName);
 
 private:
     friend class uFluvPlayer3Pipeline;
+    static constexpr int16_t kEventSlots = 10;
 
     void Log(const QString& strText, int32_t lLevel = 5, int32_t lIndent = 0) const;
     void Box(const QString& strText, bool bWarning) const;
@@ -177,6 +242,22 @@ private:
     void TestForFinish();
     void SetFinished(bool bUpdateTimes);
     void UpdateAudioTimes(bool bFromTimer);
+    // Volume changes and position notifications (uFluvPlayer3Events.cpp).
+    // Each answers false when a handler opened or closed a file meanwhile.
+    bool RunVolumeChanges();
+    bool RunPositionNotifies();
+    void FinishedVolumeChangeEvent(int16_t Index);
+    void FinishedPositionNotifyEvent(int16_t Index);
+    void UpdateVolumeChangeEventTimes();
+    void SortVolumeChangeEvents();
+    void UpdatePositionNotifyEventTimes();
+    void ClearEventSlots();
+    // Arms a clock run for the moment the engine plays the next change,
+    // notification or the play range's end, so they are not left to the 50
+    // ms steps.
+    void ScheduleClock();
+    // Filling again from the event loop when nothing is queued.
+    void PostFill();
     // Starts a new stream in the converter and the stretchers (seek, cue, loop, open).
     void ResetStreams();
     // What the converter and the stretchers still hold at the end of the file.
@@ -247,6 +328,21 @@ private:
     float m_sPercentPlayed = 0;
     float m_sLastSecondsPlayed = -1;
     QTimer m_tmrPosition;
+    QTimer m_tmrDue; // the next change, notification or end, to the millisecond
+    bool m_bFillPosted = false;
+    int32_t m_lEmptyFills = 0; // fills in a row that found nothing to queue
+    bool m_bLoopLetBusy = false;
+
+    // Volume changes and position notifications (index 0 is slot 1).
+    tyVolChangeEvent m_volumeEvents[kEventSlots];
+    tyPositionNotifyEvent m_positionEvents[kEventSlots];
+    float m_sFirstVolumeChangeEventTime = -1;
+    float m_sLastVolumeChangeEventTime = -1;
+    float m_sFirstPositionNotifyEventTime = -1;
+    float m_sLastPositionNotifyEventTime = -1;
+    bool m_bVolumeEventsBusy = false;
+    bool m_bVolumeLeftByChange = false; // a run set a change's volume and no change is left
+    bool m_bNotifyEventsBusy = false;
 
     // Output frames handed to the engine since its counter was last reset,
     // with the stretch ratio each stretch of them was made with.

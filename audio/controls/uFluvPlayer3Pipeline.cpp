@@ -17,13 +17,15 @@ namespace {
 const QString kTag = QStringLiteral("FV3Play");
 constexpr int32_t kIndent = 1;
 constexpr int32_t kOutdent = 2;
+constexpr int kReadTries = 64;           // reads without output before a fill gives up
+constexpr int32_t kEmptyFillLimit = 100; // posted fills in a row that queue nothing
 } // namespace
 
 void uFluvPlayer3::ResetStreams()
 {
     if (m_pConverter)
         m_pConverter->Prepare(1);
-    for (auto* p : {&m_pStretchLeft, &m_pStretchRight, &m_pStretchPlain})
+    for (auto* p : {&m_pSplitter, &m_pStretchLeft, &m_pStretchRight, &m_pStretchPlain})
         if (*p)
             (*p)->Clear();
     m_bStreamsFlushed = false;
@@ -43,12 +45,7 @@ std::vector<int16_t> uFluvPlayer3::FlushStreams()
         if (!rest.empty())
             TimeStretchArray(rest);
         if (m_iOutputChannels == 2 && m_bTimeStretchPreservePitch) {
-            std::vector<int16_t> left = m_pStretchLeft->Flush();
-            std::vector<int16_t> right = m_pStretchRight->Flush();
-            const size_t frames = std::min(left.size(), right.size());
-            left.resize(frames);
-            right.resize(frames);
-            const std::vector<int16_t> tail = TimeStretchComponent::Merge(left, right);
+            const std::vector<int16_t> tail = m_pSplitter->Flush();
             rest.insert(rest.end(), tail.begin(), tail.end());
         } else {
             TimeStretchComponent& stretcher =
@@ -94,7 +91,11 @@ bool uFluvPlayer3::ReadBuffer(std::vector<int16_t>& aryBuffer, int32_t& lUserDat
         duration *= 1.0f / m_sTimeStretchRatio;
     int32_t samplesToRead = int32_t(std::nearbyint(double(duration) * double(m_pFile->OutputSampleRate())));
     bool rewind = false;
-    if (m_bUseLoop && m_lFilePCMCurSample > m_lLoopStartSample &&
+    // The loop start itself counts as inside the loop: after a rewind a loop
+    // shorter than one buffer is cut at its end again (reading one whole
+    // buffer from the start would play past the loop end and leave the
+    // restart without its tag, so the clock would run on past the end).
+    if (m_bUseLoop && m_lFilePCMCurSample >= m_lLoopStartSample &&
         m_lFilePCMCurSample + samplesToRead >= m_lLoopEndSample) {
         ++m_iLoopCount;
         samplesToRead = m_lLoopEndSample - m_lFilePCMCurSample;
@@ -245,23 +246,60 @@ void uFluvPlayer3::FillPlaybackBuffers()
         } else {
             std::vector<int16_t> buffer;
             int32_t tag = -1;
-            bool read = ReadBuffer(buffer, tag);
-            // A stretcher gives nothing for its first input or two: read on
-            // rather than leave the engine without a buffer to report back.
-            while (read && buffer.empty() && !m_bFileFinished && fileCount == m_lFileCount)
-                read = ReadBuffer(buffer, tag);
+            ReadBuffer(buffer, tag);
+            // A read may give nothing and still not be at the end: a
+            // stretcher's first input or two, a loop shorter than a buffer
+            // that met its end and rewound. Read on until there is output or
+            // the file is done, rather than leave the engine without a buffer.
+            for (int tries = 0; buffer.empty() && !m_bFileFinished && fileCount == m_lFileCount && m_pFile->IsOpen() &&
+                 tries < kReadTries;
+                 ++tries)
+                ReadBuffer(buffer, tag);
             if (fileCount != m_lFileCount) {
                 Log(QStringLiteral("Exit: File Changed"), 10, kOutdent);
                 return;
             }
-            if (!read || buffer.empty())
+            if (buffer.empty())
                 break;
             HandToEngine(buffer, tag);
         }
         if (m_bFileFinished && m_overflow.empty())
             break;
     }
+    // Nothing queued and the file not done: no buffer will come back to ask
+    // for more, so filling is asked for again from the event loop.
+    if (m_pEngine->NumberFreeBuffers() >= m_iAllocatedBuffers && !m_bFileFinished && m_bReturnBuffers &&
+        m_pFile->IsOpen()) {
+        if (++m_lEmptyFills > kEmptyFillLimit) {
+            Log(QStringLiteral("Nothing more could be read - taken as the end of the file"), 10);
+            m_bFileFinished = true;
+            TestForFinish();
+        } else {
+            PostFill();
+        }
+    } else {
+        m_lEmptyFills = 0;
+    }
     Log(QStringLiteral("Finish FillPlaybackBuffers"), 10, kOutdent);
+}
+
+void uFluvPlayer3::PostFill()
+{
+    if (m_bFillPosted)
+        return;
+    m_bFillPosted = true;
+    const int32_t fileCount = m_lFileCount;
+    QMetaObject::invokeMethod(
+        this,
+        [this, fileCount] {
+            m_bFillPosted = false;
+            if (fileCount != m_lFileCount || m_bLoadingEngine || !m_bReturnBuffers || !m_pEngine)
+                return;
+            FillPlaybackBuffers();
+            if (fileCount == m_lFileCount)
+                TestForFinish();
+        },
+        Qt::QueuedConnection);
 }
 
 void uFluvPlayer3::ClearBuffer(bool bClearEngine, bool bPausePlaying)
@@ -376,8 +414,13 @@ void uFluvPlayer3::PositionTick()
 
 void uFluvPlayer3::UpdateAudioTimes(bool bFromTimer)
 {
-    if (m_strAudioFileName.isEmpty())
+    Log(QStringLiteral("Start UpdateAudioTimes FromTimer:") +
+            (bFromTimer ? QStringLiteral("True") : QStringLiteral("False")),
+        10);
+    if (m_strAudioFileName.isEmpty()) {
+        Log(QStringLiteral("Exit as no open Filename"), 10);
         return;
+    }
     const int32_t fileCount = m_lFileCount;
     float position = 0;
     if (m_bAudioFinished)
@@ -393,10 +436,30 @@ void uFluvPlayer3::UpdateAudioTimes(bool bFromTimer)
     } else {
         m_sPercentPlayed = m_sSecondsPlayed = m_sSecondsRemain = 0;
     }
-    if (m_sSecondsPlayed != m_sLastSecondsPlayed) {
-        emit PositionChangedEvent();
-        if (fileCount != m_lFileCount)
+    if (m_sFirstVolumeChangeEventTime >= 0) {
+        if (!RunVolumeChanges())
             return;
+    } else if (m_pEngine && m_bVolumeLeftByChange) {
+        // The last change was removed during a clock run (by a handler or
+        // when complete): the volume goes back to the stored one now.
+        m_bVolumeLeftByChange = false;
+        if (std::abs(PlayVolume() - m_sStoredVolume) > 0.01f) {
+            SetAudioVolume(m_sStoredVolume);
+            if (fileCount != m_lFileCount)
+                return;
+        }
     }
+    if (m_sSecondsPlayed != m_sLastSecondsPlayed) {
+        Log(QStringLiteral("RaiseEvent AudioPositionChanged"), 10);
+        emit PositionChangedEvent();
+        if (fileCount != m_lFileCount) {
+            Log(QStringLiteral("Exit as file has changed"), 10);
+            return;
+        }
+    }
+    if (m_sFirstPositionNotifyEventTime >= 0 && !RunPositionNotifies())
+        return;
     m_sLastSecondsPlayed = m_sSecondsPlayed;
+    Log(QStringLiteral("Finish UpdateAudioTimes - ") + FloatText(m_sSecondsPlayed), 10);
+    ScheduleClock();
 }
