@@ -71,8 +71,12 @@ struct CollectionRig
             Connections.NetControlGranted(&OnAir);
         else if (reference == 2)
             Connections.LinkConnected();
-        else
+        else {
+            // An incoming peer is served once it has introduced itself.
             Connections.ConnectionAccepted(reference - 2, QStringLiteral("10.0.0.%1").arg(reference));
+            Connections.DataReceived(QStringLiteral("+Connected AppName=\"Tester\" Version=\"1.0.0\" GUID=\"\"\r\n"),
+                                     reference);
+        }
     }
     void Close(int32_t reference)
     {

@@ -113,9 +113,9 @@ TEST(NetwinSerialPort, AsksForStatusOnEveryOpeningLogsDataAndReopensAfterSilence
     ASSERT_TRUE(rig.Net.CommSerial().Connected());
     EXPECT_EQ(rig.Pty.ReadUntil(kStatusQuestion), kStatusQuestion);
 
-    // Received text goes to the communication log with its tab escaped, and
-    // restarts the silence period.
-    rig.Pty.Write("<Master UID=\"9\" />\tgo");
+    // Received text goes to the communication log line by line with its tab
+    // escaped, and restarts the silence period.
+    rig.Pty.Write("<Master UID=\"9\" />\tgo\r\n");
     ASSERT_TRUE(WaitFor([&] { return rig.Net.Silence().LastSerialDataTime().Date > 0; }));
     ASSERT_TRUE(WaitFor([&] { return rig.Splits.ComLogFile.join(QString()).contains("{09}go"); }));
     EXPECT_TRUE(rig.Splits.ComLogFile.join('\n').contains(QStringLiteral("Msg-In:[F:Serial]<Master UID=\"9\" />")));
