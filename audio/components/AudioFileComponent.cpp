@@ -94,10 +94,11 @@ bool AudioFileComponent::OpenFile(const QString& strFileName, int32_t, int32_t)
     return true;
 }
 
-void AudioFileComponent::CloseFile()
+bool AudioFileComponent::CloseFile()
 {
     if (!m_pFile)
-        return;
+        return true;
+    bool ok = true;
     if (m_bWriting && m_bConverting) {
         // The resampler's last few milliseconds.
         m_bConverting = false;
@@ -107,16 +108,18 @@ void AudioFileComponent::CloseFile()
         m_lFormatRate = m_lFileRate;
         m_lFormatChannels = m_lFileChannels;
         if (!rest.empty())
-            WriteSamples(rest);
+            ok = WriteSamples(rest);
         m_lFormatRate = formatRate;
         m_lFormatChannels = formatChannels;
     }
-    sf_close(Handle(m_pFile));
+    if (sf_close(Handle(m_pFile)) != 0 && m_bWriting)
+        ok = Fail(QStringLiteral("The file could not be finished"));
     m_pFile = nullptr;
     m_bWriting = false;
     m_lFileRate = m_lFileChannels = 0;
     m_lFileFrames = 0;
     m_pending.clear();
+    return ok;
 }
 
 bool AudioFileComponent::CanWriteMp3()

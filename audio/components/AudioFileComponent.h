@@ -42,8 +42,10 @@ public:
     // Opens a file for reading (lMode and lOption are kept for callers that
     // pass 0 and 1). Closes any open file first.
     bool OpenFile(const QString& strFileName, int32_t lMode = 0, int32_t lOption = 1);
-    // Closes the open file; a file being written gets its last samples and its header.
-    void CloseFile();
+    // Closes the open file; a file being written gets its last samples and
+    // its header. False when they could not be written (the file is closed
+    // all the same).
+    bool CloseFile();
     // Creates a file for writing (an existing file is replaced).
     bool CreateFile(const QString& strFileName, int32_t lWriterFormat);
     // Appends samples given in the SetFormat format.

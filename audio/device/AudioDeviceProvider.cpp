@@ -40,6 +40,19 @@ std::unique_ptr<AudioDevice> AlsaDeviceProvider::CreatePlayback(int32_t lNumber)
     return std::make_unique<AlsaAudioDevice>(names.at(lNumber), enAudioDirection::Playback);
 }
 
+QStringList AlsaDeviceProvider::CaptureDeviceNames()
+{
+    return AlsaAudioDevice::DeviceNames(enAudioDirection::Capture);
+}
+
+std::unique_ptr<AudioDevice> AlsaDeviceProvider::CreateCapture(int32_t lNumber)
+{
+    const QStringList names = CaptureDeviceNames();
+    if (lNumber < 0 || lNumber >= names.size())
+        return nullptr;
+    return std::make_unique<AlsaAudioDevice>(names.at(lNumber), enAudioDirection::Capture);
+}
+
 QStringList SimDeviceProvider::PlaybackDeviceNames()
 {
     return {QStringLiteral("simulated")};
@@ -50,6 +63,20 @@ std::unique_ptr<AudioDevice> SimDeviceProvider::CreatePlayback(int32_t lNumber)
     if (lNumber != 0)
         return nullptr;
     return std::make_unique<SimAudioDevice>(enAudioDirection::Playback, m_strPlayedFile);
+}
+
+QStringList SimDeviceProvider::CaptureDeviceNames()
+{
+    return {QStringLiteral("simulated")};
+}
+
+std::unique_ptr<AudioDevice> SimDeviceProvider::CreateCapture(int32_t lNumber)
+{
+    if (lNumber != 0)
+        return nullptr;
+    auto device = std::make_unique<SimAudioDevice>(enAudioDirection::Capture);
+    device->SetCaptureFile(m_strCaptureFile);
+    return device;
 }
 
 QStringList ManualDeviceProvider::PlaybackDeviceNames()
@@ -65,6 +92,22 @@ std::unique_ptr<AudioDevice> ManualDeviceProvider::CreatePlayback(int32_t lNumbe
     if (lNumber < 0 || lNumber > m_lDeviceCount)
         return nullptr;
     auto device = std::make_unique<ManualAudioDevice>(enAudioDirection::Playback);
+    m_pLast = device.get();
+    ++m_lCreated;
+    return device;
+}
+
+QStringList ManualDeviceProvider::CaptureDeviceNames()
+{
+    return PlaybackDeviceNames();
+}
+
+std::unique_ptr<AudioDevice> ManualDeviceProvider::CreateCapture(int32_t lNumber)
+{
+    if (lNumber < 0 || lNumber > m_lDeviceCount)
+        return nullptr;
+    auto device = std::make_unique<ManualAudioDevice>(enAudioDirection::Capture);
+    device->SetCaptureSamples(m_captureSamples);
     m_pLast = device.get();
     ++m_lCreated;
     return device;

@@ -9,6 +9,7 @@
 #include "audio/device/AudioDevice.h"
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 class AudioDeviceProvider
 {
@@ -21,6 +22,9 @@ public:
     // A closed playback device for number lNumber (0 = default); nullptr when
     // the number names no device.
     virtual std::unique_ptr<AudioDevice> CreatePlayback(int32_t lNumber) = 0;
+    // The same for capture (the record engine's input devices).
+    virtual QStringList CaptureDeviceNames() = 0;
+    virtual std::unique_ptr<AudioDevice> CreateCapture(int32_t lNumber) = 0;
 
     // The provider in use (the sound system's until another is set).
     static AudioDeviceProvider& Current();
@@ -34,19 +38,29 @@ class AlsaDeviceProvider : public AudioDeviceProvider
 public:
     QStringList PlaybackDeviceNames() override;
     std::unique_ptr<AudioDevice> CreatePlayback(int32_t lNumber) override;
+    QStringList CaptureDeviceNames() override;
+    std::unique_ptr<AudioDevice> CreateCapture(int32_t lNumber) override;
 };
 
-// One simulated device, played in real time; what it played is written to
-// strPlayedFile (a WAVE file) when the device closes, when one is named.
+// One simulated device each way, in real time; what it played is written to
+// strPlayedFile (a WAVE file) when the device closes, when one is named; what
+// it captures is read from strCaptureFile (any type the file reader knows,
+// converted to the opened format), then silence.
 class SimDeviceProvider : public AudioDeviceProvider
 {
 public:
-    explicit SimDeviceProvider(const QString& strPlayedFile = QString()) : m_strPlayedFile(strPlayedFile) { }
+    explicit SimDeviceProvider(const QString& strPlayedFile = QString(), const QString& strCaptureFile = QString())
+        : m_strPlayedFile(strPlayedFile), m_strCaptureFile(strCaptureFile)
+    { }
     QStringList PlaybackDeviceNames() override;
     std::unique_ptr<AudioDevice> CreatePlayback(int32_t lNumber) override;
+    QStringList CaptureDeviceNames() override;
+    std::unique_ptr<AudioDevice> CreateCapture(int32_t lNumber) override;
+    void SetCaptureFile(const QString& strCaptureFile) { m_strCaptureFile = strCaptureFile; }
 
 private:
     QString m_strPlayedFile;
+    QString m_strCaptureFile;
 };
 
 class ManualAudioDevice;
@@ -59,11 +73,17 @@ public:
     explicit ManualDeviceProvider(int32_t lDeviceCount = 2) : m_lDeviceCount(lDeviceCount) { }
     QStringList PlaybackDeviceNames() override;
     std::unique_ptr<AudioDevice> CreatePlayback(int32_t lNumber) override;
+    // Capture devices take their frames from SetCaptureSamples (in the
+    // opened format, from the start of each opening), then silence.
+    QStringList CaptureDeviceNames() override;
+    std::unique_ptr<AudioDevice> CreateCapture(int32_t lNumber) override;
+    void SetCaptureSamples(std::vector<int16_t> arySamples) { m_captureSamples = std::move(arySamples); }
     ManualAudioDevice* LastDevice() const { return m_pLast; }
     int32_t CreatedCount() const { return m_lCreated; }
 
 private:
     int32_t m_lDeviceCount;
+    std::vector<int16_t> m_captureSamples;
     ManualAudioDevice* m_pLast = nullptr;
     int32_t m_lCreated = 0;
 };

@@ -5,7 +5,9 @@
 #include "audio/module/FluvaneServer.h"
 #include "audio/module/cFluvSettings.h"
 #include "audio/controls/uFluvPlayer3.h"
+#include "audio/controls/uFluvRecorder3.h"
 #include "audio/engines/cFluvPlay3.h"
+#include "audio/engines/cFluvRecord3.h"
 #include "common/helpers/cqdSettingsFunctions.h"
 
 namespace {
@@ -25,6 +27,19 @@ void* CreatePlayer()
     // A player made by a host starts as one placed for the first time.
     player->InitProperties();
     return player;
+}
+
+void* CreateRecordEngine()
+{
+    return new cFluvRecord3();
+}
+
+void* CreateRecorder()
+{
+    uFluvRecorder3* recorder = new uFluvRecorder3();
+    // A recorder made by a host starts as one placed for the first time.
+    recorder->InitProperties();
+    return recorder;
 }
 
 const QString kClassesKey = QStringLiteral("SOFTWARE\\Classes");
@@ -97,7 +112,10 @@ const std::vector<FluvaneClassInfo>& FluvaneClasses()
          &CreatePlayEngine},
         {"uFluvPlayer3", "{F6849331-6DDD-4D09-9458-5858A31F6435}", "{7C4F723D-11BF-4C71-8E88-DDF0E0DDE3FA}",
          &CreatePlayer},
-        {"cFluvRecord3", "{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}", "{3F6A722C-3E5D-45EF-8531-F7993A3FC869}", nullptr},
+        {"cFluvRecord3", "{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}", "{3F6A722C-3E5D-45EF-8531-F7993A3FC869}",
+         &CreateRecordEngine},
+        {"uFluvRecorder3", "{F31A2B83-C723-43F6-98E4-1BB220436ACD}", "{F1127355-939F-4EE0-B188-40DC21BD08C7}",
+         &CreateRecorder},
     };
     return classes;
 }

@@ -2,11 +2,15 @@
 // the sound system is, card or not): opening, writing and reading, readiness
 // through its descriptors on the event loop, and positive error codes.
 #include "audio/device/AlsaAudioDevice.h"
+#include "audio/device/AudioDeviceProvider.h"
 #include "audio/device/AudioDeviceWatcher.h"
+#include "audio/engines/IFluvRecordCallback.h"
+#include "audio/engines/cFluvRecord3.h"
 #include "audio/base/MultimediaError.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -45,13 +49,76 @@ TEST(AlsaDeviceTest, NullPlaybackOpensTakesFramesAndCloses)
 TEST(AlsaDeviceTest, NullCaptureGivesFrames)
 {
     AlsaAudioDevice device(QStringLiteral("null"), enAudioDirection::Capture);
-    ASSERT_EQ(device.Open({48000, 1}, 480, 4800), 0) << device.LastErrorText().toStdString();
+    const int32_t opened = device.Open({48000, 1}, 480, 4800);
+    if (opened > 0)
+        GTEST_SKIP() << "the sound system has no \"null\" capture device here: "
+                     << device.LastErrorText().toStdString();
+    ASSERT_EQ(opened, 0) << device.LastErrorText().toStdString();
     ASSERT_EQ(device.Start(), 0);
+    // Frames must arrive within a second: the capture path really runs.
     std::vector<int16_t> buffer(4800);
-    int32_t read = -1;
-    EXPECT_EQ(device.Read(buffer.data(), 480, &read), 0);
-    EXPECT_GE(read, 0);
-    EXPECT_EQ(device.Write(buffer.data(), 1, &read), -1) << "a capture device takes no frames";
+    int64_t total = 0;
+    QElapsedTimer timer;
+    timer.start();
+    while (total < 960 && timer.elapsed() < 1000) {
+        int32_t read = -1;
+        ASSERT_EQ(device.Read(buffer.data(), 480, &read), 0) << device.LastErrorText().toStdString();
+        ASSERT_GE(read, 0);
+        total += read;
+        if (read == 0)
+            QThread::msleep(5);
+    }
+    EXPECT_GE(total, 960) << "frames captured in a second";
+    EXPECT_EQ(device.Write(buffer.data(), 1, nullptr), -1) << "a capture device takes no frames";
+}
+
+// The sound system's "null" capture device as the record engine's input.
+class NullCaptureProvider : public AlsaDeviceProvider
+{
+public:
+    QStringList CaptureDeviceNames() override { return {QStringLiteral("null")}; }
+    std::unique_ptr<AudioDevice> CreateCapture(int32_t lNumber) override
+    {
+        if (lNumber != 0)
+            return nullptr;
+        return std::make_unique<AlsaAudioDevice>(QStringLiteral("null"), enAudioDirection::Capture);
+    }
+};
+
+TEST(AlsaDeviceTest, TheRecordEngineCapturesFromTheNullDevice)
+{
+    AlsaAudioDevice probe(QStringLiteral("null"), enAudioDirection::Capture);
+    if (probe.Open({44100, 2}, 441, 4410) > 0)
+        GTEST_SKIP() << "the sound system has no \"null\" capture device here: " << probe.LastErrorText().toStdString();
+    probe.Close();
+    AudioDeviceProvider::SetCurrent(std::make_shared<NullCaptureProvider>());
+    {
+        struct Owner : IFluvRecordCallback
+        {
+            size_t samples = 0;
+            QStringList errors;
+            void AudioArrayReceived(std::vector<int16_t>& ary) override { samples += ary.size(); }
+            void RecorderError(int32_t lCode, const QString& strText) override
+            {
+                errors << QStringLiteral("%1 ").arg(lCode) + strText;
+            }
+        } owner;
+        cFluvRecord3 engine;
+        engine.SetCallBack(&owner);
+        engine.SetWaveBufferLengthms(10);
+        engine.SetNumberBuffersToCache(2);
+        ASSERT_EQ(engine.InitialiseFluvane(), 0);
+        QElapsedTimer timer;
+        timer.start();
+        while (owner.samples < 4410 && timer.elapsed() < 3000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_GE(owner.samples, 4410u) << "captured arrays reach the owner";
+        EXPECT_GT(engine.SecondsRecorded(), 0.0);
+        EXPECT_TRUE(owner.errors.isEmpty()) << owner.errors.join(QLatin1Char('|')).toStdString();
+        engine.TerminateFluvane();
+        engine.SetCallBack(nullptr);
+    }
+    AudioDeviceProvider::SetCurrent(nullptr);
 }
 
 TEST(AlsaDeviceTest, ReadinessReachesTheEventLoop)

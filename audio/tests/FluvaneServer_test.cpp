@@ -1,6 +1,8 @@
 // The library's server face: class records in the registry store, class
 // factories by identifier, the unload test, and the shared library's exports.
 #include "audio/controls/uFluvPlayer3.h"
+#include "audio/controls/uFluvRecorder3.h"
+#include "audio/engines/cFluvRecord3.h"
 #include "audio/device/AudioDeviceProvider.h"
 #include "audio/engines/cFluvPlay3.h"
 #include "audio/module/FluvaneClasses.h"
@@ -54,11 +56,20 @@ TEST(FluvaneServerTest, RegisterRecordsCreatableClassesAndUnregisterRemovesThem)
     EXPECT_EQ(qdSettingsFunctions.ReadRegistryString(
                   hkLocalMachine, QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.cFluvSettings\\CLSID"), QString(), {}),
               kSettingsClass);
-    // A class the library cannot create yet is not offered to hosts.
+    // The record engine and the recorder are offered; a class the library does not know is not.
+    for (const char* name : {"cFluvRecord3", "uFluvRecorder3"})
+        EXPECT_EQ(qdSettingsFunctions
+                      .ReadRegistryString(hkLocalMachine,
+                                          QStringLiteral("SOFTWARE\\Classes\\QDFluvane3.") + QLatin1String(name) +
+                                              QStringLiteral("\\CLSID"),
+                                          QString(), {})
+                      .size(),
+                  38)
+            << name;
     EXPECT_FALSE(
         qdSettingsFunctions
             .ReadRegistryString(hkLocalMachine,
-                                QStringLiteral("SOFTWARE\\Classes\\CLSID\\{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}"),
+                                QStringLiteral("SOFTWARE\\Classes\\CLSID\\{00000000-1111-2222-3333-444444444444}"),
                                 QString(), {})
             .size());
 
@@ -100,7 +111,7 @@ TEST(FluvaneServerTest, FactoryCreatesByClassAndUnloadWaitsForObjects)
     EXPECT_EQ(CanUnloadFluvane(), frOk);
 }
 
-TEST(FluvaneServerTest, PlayEngineAndPlayerAreCreatedByTheirClassIds)
+TEST(FluvaneServerTest, EnginesAndControlsAreCreatedByTheirClassIds)
 {
     AudioDeviceProvider::SetCurrent(std::make_shared<ManualDeviceProvider>());
     const FluvaneGuid factoryId = FluvaneClassFactoryId();
@@ -112,6 +123,8 @@ TEST(FluvaneServerTest, PlayEngineAndPlayerAreCreatedByTheirClassIds)
     const Case cases[] = {
         {"{A5DF9559-AFAB-46D8-A43C-498921092962}", "{882F6CCE-C6A6-45EB-A283-C6CCBF2FF0F9}"},
         {"{F6849331-6DDD-4D09-9458-5858A31F6435}", "{7C4F723D-11BF-4C71-8E88-DDF0E0DDE3FA}"},
+        {"{48406F9A-2C3B-4E5F-AF19-A3CB8F9AF2D0}", "{3F6A722C-3E5D-45EF-8531-F7993A3FC869}"},
+        {"{F31A2B83-C723-43F6-98E4-1BB220436ACD}", "{F1127355-939F-4EE0-B188-40DC21BD08C7}"},
     };
     for (const Case& c : cases) {
         const FluvaneGuid classId = Guid(QString::fromLatin1(c.classId));
@@ -126,6 +139,17 @@ TEST(FluvaneServerTest, PlayEngineAndPlayerAreCreatedByTheirClassIds)
             auto* engine = static_cast<cFluvPlay3*>(object);
             EXPECT_EQ(engine->EngineName(), QStringLiteral("FluvPlay3 (PCM)"));
             delete engine;
+        } else if (c.classId == cases[2].classId) {
+            auto* engine = static_cast<cFluvRecord3*>(object);
+            EXPECT_EQ(engine->Status(), efsClosed);
+            EXPECT_EQ(engine->NumberWaveBuffers(), 20);
+            delete engine;
+        } else if (c.classId == cases[3].classId) {
+            auto* recorder = static_cast<uFluvRecorder3*>(object);
+            EXPECT_NE(recorder->Engine(), nullptr);
+            EXPECT_EQ(recorder->Status(), rsClosed);
+            EXPECT_EQ(recorder->WaveBufferLengthms(), 50);
+            delete recorder;
         } else {
             auto* player = static_cast<uFluvPlayer3*>(object);
             EXPECT_EQ(player->EngineType(), 0);
@@ -182,6 +206,7 @@ TEST(FluvaneServerTest, SharedLibraryShowsNoCopiesOfOtherLibrariesCode)
                                     QStringLiteral("_cFluvPlay3::"),          QStringLiteral("IFluvPlayCallback::"),
                                     QStringLiteral("IFluvRecordCallback::"),  QStringLiteral("iFluvPlayFrmCallback::"),
                                     QStringLiteral("cFluvPlay3::"),           QStringLiteral("uFluvPlayer3::"),
+                                    QStringLiteral("cFluvRecord3::"),         QStringLiteral("uFluvRecorder3::"),
                                     QStringLiteral("IPropertyBag::"),         QStringLiteral("IniPropertyBag::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)

@@ -1,13 +1,13 @@
 // Compaction of database files: smaller file, same rows, numbered backups,
 // refusal while another program holds the database, and a database that stays
 // openable at its path whatever step fails.
-#include "CompactRepairJetFile.h"
-#include "DatabaseEngine.h"
-#include "DbTestKinds.h"
-#include "LockHolder.h"
-#include "QdbFile.h"
-#include "RecordingPrompter.h"
-#include "enDatabaseType.h"
+#include "database/engine/CompactRepairJetFile.h"
+#include "database/engine/DatabaseEngine.h"
+#include "database/tests/support/DbTestKinds.h"
+#include "database/tests/support/LockHolder.h"
+#include "database/engine/QdbFile.h"
+#include "database/tests/support/RecordingPrompter.h"
+#include "database/engine/enDatabaseType.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -179,7 +179,7 @@ TEST_F(DbCompaction, TheUserConfirmsAndIsToldOfSuccess)
     EXPECT_FALSE(CompactRepairJetFile(path, false));
     ASSERT_EQ(prompter.Boxes.size(), 1);
     EXPECT_EQ(prompter.Boxes[0].Title, QStringLiteral("Compact/Repair Database"));
-    EXPECT_EQ(prompter.Boxes[0].ButtonSet, Prompter::Buttons::YesNo);
+    EXPECT_EQ(prompter.Boxes[0].ButtonSet, Prompter::Buttons::YesNoDefaultNo) << "No is the default answer";
     EXPECT_TRUE(prompter.Boxes[0].Text.endsWith(QStringLiteral("\t") + path));
     EXPECT_EQ(Digest(path), baBefore);
     EXPECT_FALSE(QFile::exists(Backup(1)));

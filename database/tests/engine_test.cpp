@@ -1,10 +1,10 @@
 // The engine's four procedures, one table of cases run against both kinds of
 // managed database: files and the test server.
-#include "DatabaseEngine.h"
-#include "DbTestKinds.h"
-#include "QdbFile.h"
-#include "RecordingPrompter.h"
-#include "enDatabaseType.h"
+#include "database/engine/DatabaseEngine.h"
+#include "database/tests/support/DbTestKinds.h"
+#include "database/engine/QdbFile.h"
+#include "database/tests/support/RecordingPrompter.h"
+#include "database/engine/enDatabaseType.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

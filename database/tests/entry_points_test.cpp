@@ -1,10 +1,10 @@
 // The four entry points: registration in the registry store, class objects,
 // and whether the library may be unloaded.
-#include "DbServer.h"
-#include "LibrarySymbols.h"
-#include "RegistryStore.h"
-#include "cDBInfo.h"
-#include "cDbClassFactory.h"
+#include "database/entry/DbServer.h"
+#include "common/testsupport/LibrarySymbols.h"
+#include "common/helpers/RegistryStore.h"
+#include "database/engine/cDBInfo.h"
+#include "database/entry/cDbClassFactory.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,8 @@ TEST(DbEntryPoints, SharedLibraryShowsOnlyThePublicFace)
     const QStringList publicFace = {QStringLiteral("DllRegisterServer"), QStringLiteral("DllUnregisterServer"),
                                     QStringLiteral("DllGetClassObject"), QStringLiteral("DllCanUnloadNow"),
                                     QStringLiteral("cDBInfo::"),         QStringLiteral("cDbClassFactory::"),
-                                    QStringLiteral("DbFileLock::")};
+                                    QStringLiteral("DbFileLock::"),      QStringLiteral("cDBInfos::"),
+                                    QStringLiteral("cDatabases::"),      QStringLiteral("iDBCallback::")};
     EXPECT_TRUE(symbols.contains(QStringLiteral("DllGetClassObject")));
     for (const QString& strSymbol : symbols)
         EXPECT_TRUE(IsPublicSymbol(strSymbol, publicFace)) << strSymbol.toStdString();

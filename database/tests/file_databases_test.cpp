@@ -1,13 +1,13 @@
 // What holds only for database files: the name on disk, companions, foreign
 // files, the use lock an open database holds, names refused.
-#include "CompactRepairJetFile.h"
-#include "DatabaseEngine.h"
-#include "DbBackend.h"
-#include "DbFileLock.h"
-#include "DbTestKinds.h"
-#include "QdbFile.h"
-#include "RecordingPrompter.h"
-#include "enDatabaseType.h"
+#include "database/engine/CompactRepairJetFile.h"
+#include "database/engine/DatabaseEngine.h"
+#include "database/engine/DbBackend.h"
+#include "database/engine/DbFileLock.h"
+#include "database/tests/support/DbTestKinds.h"
+#include "database/engine/QdbFile.h"
+#include "database/tests/support/RecordingPrompter.h"
+#include "database/engine/enDatabaseType.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,11 +1,11 @@
 // What holds only for server databases: the catalog decides what exists, an
 // unreachable server is an error that creates nothing, the connection string
 // shows nowhere, system databases are not offered.
-#include "DatabaseEngine.h"
-#include "DebugLogCapture.h"
-#include "DbTestKinds.h"
-#include "RecordingPrompter.h"
-#include "enDatabaseType.h"
+#include "database/engine/DatabaseEngine.h"
+#include "common/testsupport/DebugLogCapture.h"
+#include "database/tests/support/DbTestKinds.h"
+#include "database/tests/support/RecordingPrompter.h"
+#include "database/engine/enDatabaseType.h"
 
 #include <gtest/gtest.h>
 

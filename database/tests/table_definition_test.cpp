@@ -1,11 +1,11 @@
 // Table definitions: the record's append rules, and bringing a table in line
 // with a definition on both kinds of database — create what is missing,
 // change nothing that exists, all or nothing.
-#include "AdoTypes.h"
-#include "DbBackend.h"
-#include "DbTestKinds.h"
-#include "RecordingPrompter.h"
-#include "TableDefinition.h"
+#include "database/engine/AdoTypes.h"
+#include "database/engine/DbBackend.h"
+#include "database/tests/support/DbTestKinds.h"
+#include "database/tests/support/RecordingPrompter.h"
+#include "database/engine/TableDefinition.h"
 
 #include <gtest/gtest.h>
 

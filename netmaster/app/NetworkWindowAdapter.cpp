@@ -87,6 +87,11 @@ QString NetworkWindowAdapter::ConnectionHistory(int32_t CommReference) const
     return m_pWindow->GetConnectionInfo(CommReference).History;
 }
 
+ConnectionInfo NetworkWindowAdapter::GetConnectionInfo(int32_t CommReference) const
+{
+    return m_pWindow ? m_pWindow->GetConnectionInfo(CommReference) : ConnectionInfo();
+}
+
 void NetworkWindowAdapter::ShowWindow(QWidget*)
 {
     m_pWindow->showNormal();

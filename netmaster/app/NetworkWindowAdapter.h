@@ -30,6 +30,7 @@ public:
     int NumberSlavesConnected() const override;
     int NumberSplitsConnected(bool IncludeOwn) const override;
     QString ConnectionHistory(int32_t CommReference) const override;
+    ConnectionInfo GetConnectionInfo(int32_t CommReference) const override;
     void ShowWindow(QWidget* pOwner) override;
     void Unload() override;
     INetworkSender& Sender() override;

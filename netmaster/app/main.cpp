@@ -3,6 +3,7 @@
 
 #include "common/CommonModule.h"
 #include "netmaster/app/HardwareManagerAdapter.h"
+#include "netmaster/app/CommonWindows.h"
 #include "netmaster/app/NetworkWindowAdapter.h"
 #include "netmaster/hardware/FifoDioDriver.h"
 #include "netmaster/hardware/LinuxJoystickDriver.h"
@@ -51,6 +52,7 @@ int main(int argc, char* argv[])
     services.MakeKeepAwake = []() { return std::make_unique<KeepAwake>(); };
     services.Desktop = std::make_shared<DesktopActions>();
     services.SettingsDialogAvailable = true;
+    AddCommonWindows(services);
 
     auto pMain = std::make_unique<frmMain>(std::move(services));
     QObject::connect(pMain.get(), &frmMain::Unloaded, &app, &QApplication::quit, Qt::QueuedConnection);

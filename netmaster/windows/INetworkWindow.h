@@ -6,6 +6,7 @@
 // The program adapts the network master window to this; tests record.
 // User-interface thread only.
 
+#include "netmaster/network/links/ConnectionInfo.h"
 #include "netmaster/windows/MasterStatus.h"
 
 #include <QString>
@@ -33,6 +34,8 @@ public:
     virtual int NumberSplitsConnected(bool IncludeOwn) const = 0;
     // The history text of a connection reference; empty when it has none.
     virtual QString ConnectionHistory(int32_t CommReference) const = 0;
+    // The record of a connection reference; an empty record outside the table.
+    virtual ConnectionInfo GetConnectionInfo(int32_t CommReference) const { return ConnectionInfo(); }
     // Shows the window modeless, owned by pOwner.
     virtual void ShowWindow(QWidget* pOwner) = 0;
     // Stops the control server and closes every link.

@@ -1,6 +1,7 @@
 #include "netmaster/windows/VelmarStartup.h"
 
 #include "common/CommonModule.h"
+#include "common/localisation/LocalisationFN.h"
 #include "netmaster/windows/PlayoutGeneral.h"
 #include "netmaster/windows/ProfileLibrary.h"
 #include "netmaster/windows/StartupRules.h"
@@ -97,6 +98,7 @@ bool InitialiseVelmarNetwork(QLabel* pCaption, bool bOpen, const QString& strReg
     WriteDebug(QStringLiteral("Read StartupOptions ") + strOptions);
 
     WriteDebug(QStringLiteral("Initalising Localisation"));
+    Localisation().InitLocalisation(true);
 
     if (!StartupRules::ScreenWideEnough(components.ScreenWidth())) {
         WriteDebug(QStringLiteral("VERY Low Screen resolution"), dbmStandard, qdOutdent);

@@ -1,6 +1,6 @@
-#include "DbTestKinds.h"
+#include "database/tests/support/DbTestKinds.h"
 
-#include "QdbFile.h"
+#include "database/engine/QdbFile.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // database files, or the test server. The same table of cases runs on both.
 #pragma once
 
-#include "PgTestServer.h"
+#include "database/tests/support/PgTestServer.h"
 
 #include <QString>
 #include <QStringList>

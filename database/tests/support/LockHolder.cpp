@@ -1,6 +1,6 @@
-#include "LockHolder.h"
+#include "database/tests/support/LockHolder.h"
 
-#include "DbFileLock.h"
+#include "database/engine/DbFileLock.h"
 
 #include <QFile>
 #include <chrono>

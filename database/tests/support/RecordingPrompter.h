@@ -2,7 +2,7 @@
 // from a script. Installed for its lifetime, the previous one restored after.
 #pragma once
 
-#include "Prompter.h"
+#include "common/helpers/Prompter.h"
 
 #include <QList>
 #include <QString>
