@@ -11,8 +11,21 @@
 // kernel's receive time stamps of their sockets, so their own reading is not
 // counted in the network master's time (see Peer and AllLines).
 //
-// Usage: netmaster_fanout_bench [rounds [splits...]]
-//   (default: 200 rounds with 10, 50 and 200 splits)
+// Three network masters are measured in one run, for each number of splits:
+//   relay:   a bare relay thread that writes each line it reads from the
+//            master to every split (the floor);
+//   core:    the network layer and split collection in this process, no
+//            window;
+//   program: the whole program as shipped (VelmarNetMaster3 as a child
+//            process, main window shown on an offscreen 1600 x 1200 screen,
+//            communication log written), with its CPU time per round and its
+//            resident memory per connected split.
+// Each back to back, then with an idle gap before each round.
+//
+// Usage: netmaster_fanout_bench [--rounds R] [--gap-rounds G] [--gap-ms MS]
+//                               [--program path] [--core-only] [splits...]
+//   (default: 200 rounds back to back, 40 with 300 ms gaps; 10, 50 and 200
+//   splits; the program next to this benchmark in the build tree)
 
 #include "netmaster/network/settings/cNetworkControl.h"
 #include "netmaster/network/links/cNetworkMaster.h"
@@ -26,6 +39,11 @@
 #include "netmaster/network/links/uComm3.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -36,8 +54,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
+#include <csignal>
+#include <sys/wait.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/epoll.h>
 #include <string>
 #include <sys/socket.h>
@@ -220,7 +243,43 @@ struct Figures
     std::vector<double> FanOutUs;
     std::vector<double> ReportUs;
     bool Ok = true;
+    // Whole program only (a child process): its CPU time per timed round and
+    // its resident memory added per connected split.
+    double CpuUsPerRound = -1;
+    double RssKbPerSplit = -1;
+    qint64 CommLogBytes = -1;
 };
+
+// utime + stime of a process, in microseconds; -1 when unknown.
+double CpuTimeUs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = text.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            utime = std::stoull(field);
+        else if (i == 15)
+            stime = std::stoull(field);
+    }
+    return double(utime + stime) * 1e6 / double(::sysconf(_SC_CLK_TCK));
+}
+
+// VmRSS of a process in kB; -1 when unknown.
+double RssKb(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atof(line.c_str() + 6);
+    return -1;
+}
 
 double Percentile(std::vector<double> values, double p)
 {
@@ -232,10 +291,17 @@ double Percentile(std::vector<double> values, double p)
 }
 
 // The higher master's and the splits' side of one run.
-void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures* figures)
+void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, int gapMs, pid_t program, Figures* figures)
 {
     Peer master;
+    pollfd waiting{listenFd, POLLIN, 0};
+    if (::poll(&waiting, 1, 30000) != 1) {
+        std::fprintf(stderr, "the network master did not connect to its master\n");
+        figures->Ok = false;
+        return;
+    }
     master.Fd = ::accept(listenFd, nullptr, nullptr);
+    const double rssBefore = program > 0 ? RssKb(program) : -1;
     const int one = 1;
     ::setsockopt(master.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ::setsockopt(master.Fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
@@ -243,7 +309,11 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures*
     std::vector<Peer> peers(static_cast<size_t>(splits));
     std::vector<Peer*> all;
     for (int i = 0; i < splits; ++i) {
-        peers[size_t(i)].Fd = ConnectTo(splitPort);
+        for (int attempt = 0; attempt < 200 && peers[size_t(i)].Fd < 0; ++attempt) {
+            peers[size_t(i)].Fd = ConnectTo(splitPort);
+            if (peers[size_t(i)].Fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
         char handshake[160];
         std::snprintf(handshake, sizeof handshake,
                       "+Connected AppName=\"VelmarNet3\" Version=\"3.1.0\" GUID=\"{%08X-0000-0000-0000-000000000000}\"",
@@ -260,10 +330,15 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures*
 
     const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     pause(200 + splits);
+    if (program > 0 && rssBefore > 0)
+        figures->RssKbPerSplit = (RssKb(program) - rssBefore) / splits;
     const int warmUp = 5;
+    double cpuStart = -1;
     for (int round = 0; round < warmUp + rounds; ++round) {
+        if (round == warmUp && program > 0)
+            cpuStart = CpuTimeUs(program);
         master.Send(std::string("LOG CUE ") + kBreak);
-        pause(20 + splits / 5);
+        pause(20 + splits / 5 + gapMs);
         // The splits' cue traffic and the master's status report are not timed.
         for (Peer& peer : peers)
             peer.ReadUntil("\x01");
@@ -308,9 +383,25 @@ void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, Figures*
             figures->ReportUs.push_back(std::chrono::duration<double, std::micro>(complete - sent).count());
         }
     }
+    if (cpuStart >= 0)
+        figures->CpuUsPerRound = (CpuTimeUs(program) - cpuStart) / rounds;
     for (Peer& peer : peers)
         ::close(peer.Fd);
     ::close(master.Fd);
+}
+
+void Print(const char* what, int splits, int gapMs, const std::vector<double>& fanOut, const std::vector<double>& back,
+           double cpuUs = -1, double rssKb = -1)
+{
+    std::printf("%-8s N=%3d gap %3d ms | fan-out median %8.1f p99 %8.1f us | completion median %8.1f p99 %8.1f us",
+                what, splits, gapMs, Percentile(fanOut, 0.5), Percentile(fanOut, 0.99), Percentile(back, 0.5),
+                Percentile(back, 0.99));
+    if (cpuUs >= 0)
+        std::printf(" | CPU %7.1f us/round", cpuUs);
+    if (rssKb >= 0)
+        std::printf(" | RSS %6.1f kB/split", rssKb);
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
 // The floor for comparison: the same line written once to each of the
@@ -354,11 +445,237 @@ void Baseline(int splits, int rounds)
     for (int server : servers)
         ::close(server);
     ::close(listenFd);
-    std::printf("%4d sockets, bare writes:      median %8.1f us  p99 %8.1f us\n", splits, Percentile(times, 0.5),
-                Percentile(times, 0.99));
+    Print("writes", splits, 0, times, {});
 }
 
-bool RunWith(int splits, int rounds)
+bool Report(const char* what, int splits, int gapMs, const Figures& figures)
+{
+    if (!figures.Ok) {
+        std::printf("%-8s N=%3d gap %3d ms | FAILED\n", what, splits, gapMs);
+        std::fflush(stdout);
+        return false;
+    }
+    Print(what, splits, gapMs, figures.FanOutUs, figures.ReportUs, figures.CpuUsPerRound, figures.RssKbPerSplit);
+    if (figures.CommLogBytes >= 0)
+        std::printf("         (communication log: %lld bytes written)\n", static_cast<long long>(figures.CommLogBytes));
+    return true;
+}
+
+int ListenOnLoopback(int backlog, uint16_t* port)
+{
+    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listenFd, backlog);
+    socklen_t length = sizeof address;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return listenFd;
+}
+
+// A bare relay on a thread of its own: every line read from the master is
+// written to each split's socket, every line read from a split to the
+// master's. Nothing else: the floor a network master could reach.
+class Relay
+{
+public:
+    Relay(int splits)
+    {
+        uint16_t port = 0;
+        const int listenFd = ListenOnLoopback(splits + 1, &port);
+        const int one = 1;
+        Master.Fd = ConnectTo(port);
+        mMasterSide = ::accept(listenFd, nullptr, nullptr);
+        Splits.resize(size_t(splits));
+        for (Peer& split : Splits) {
+            split.Fd = ConnectTo(port);
+            const int server = ::accept(listenFd, nullptr, nullptr);
+            ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            mSplitSides.push_back(server);
+        }
+        ::setsockopt(mMasterSide, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ::close(listenFd);
+        ::pipe(mStop);
+        mThread = std::thread([this] { Run(); });
+    }
+    ~Relay()
+    {
+        ::write(mStop[1], "x", 1);
+        mThread.join();
+        for (int fd : mSplitSides)
+            ::close(fd);
+        for (Peer& split : Splits)
+            ::close(split.Fd);
+        ::close(mMasterSide);
+        ::close(Master.Fd);
+        ::close(mStop[0]);
+        ::close(mStop[1]);
+    }
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+
+    Peer Master;
+    std::vector<Peer> Splits;
+
+private:
+    void Run()
+    {
+        const int epoll = ::epoll_create1(0);
+        const auto watch = [&](int fd, uint64_t tag) {
+            epoll_event event{};
+            event.events = EPOLLIN;
+            event.data.u64 = tag;
+            ::epoll_ctl(epoll, EPOLL_CTL_ADD, fd, &event);
+        };
+        watch(mStop[0], ~0ull);
+        watch(mMasterSide, ~1ull);
+        for (size_t i = 0; i < mSplitSides.size(); ++i)
+            watch(mSplitSides[i], i);
+        std::vector<std::string> buffers(mSplitSides.size() + 1);
+        std::vector<epoll_event> events(mSplitSides.size() + 2);
+        char chunk[65536];
+        for (;;) {
+            const int n = ::epoll_wait(epoll, events.data(), int(events.size()), -1);
+            for (int k = 0; k < n; ++k) {
+                const uint64_t tag = events[size_t(k)].data.u64;
+                if (tag == ~0ull) {
+                    ::close(epoll);
+                    return;
+                }
+                const bool fromMaster = tag == ~1ull;
+                const int fd = fromMaster ? mMasterSide : mSplitSides[tag];
+                std::string& buffer = buffers[fromMaster ? mSplitSides.size() : tag];
+                const ssize_t got = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+                if (got <= 0)
+                    continue;
+                buffer.append(chunk, size_t(got));
+                size_t end;
+                while ((end = buffer.find("\r\n")) != std::string::npos) {
+                    if (fromMaster) {
+                        for (int side : mSplitSides)
+                            ::send(side, buffer.data(), end + 2, MSG_NOSIGNAL);
+                    } else {
+                        ::send(mMasterSide, buffer.data(), end + 2, MSG_NOSIGNAL);
+                    }
+                    buffer.erase(0, end + 2);
+                }
+            }
+        }
+    }
+
+    int mMasterSide = -1;
+    std::vector<int> mSplitSides;
+    int mStop[2] = {-1, -1};
+    std::thread mThread;
+};
+
+// The same rounds through the bare relay: fan-out from the master's "LOG GO"
+// to the last split; completion is one hop, from a split's report to the
+// master.
+void RunRelay(int splits, int rounds, int gapMs)
+{
+    Relay relay(splits);
+    std::vector<Peer*> all;
+    for (Peer& split : relay.Splits)
+        all.push_back(&split);
+    std::vector<Peer*> upper{&relay.Master};
+    std::vector<double> fanOut, back;
+    for (int round = 0; round < rounds + 5; ++round) {
+        if (gapMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        Clock::time_point last;
+        {
+            AllLines lines(all, "LOG GO");
+            const Clock::time_point start = Clock::now();
+            relay.Master.Send("LOG GO");
+            lines.Wait(10000, &last, true);
+            if (round >= 5)
+                fanOut.push_back(std::chrono::duration<double, std::micro>(last - start).count());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        {
+            AllLines line(upper, "LOG PLAYCOMPLETE ");
+            const Clock::time_point start = Clock::now();
+            relay.Splits.back().Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
+            line.Wait(10000, &last, true);
+            if (round >= 5)
+                back.push_back(std::chrono::duration<double, std::micro>(last - start).count());
+        }
+    }
+    Print("relay", splits, gapMs, fanOut, back);
+}
+
+// Where the program and the offscreen screen description are.
+struct ProgramFiles
+{
+    QString Binary;
+    QString ScreenJson;
+};
+
+// The whole program as shipped, a child process: a throw-away profile under
+// its own QUENDRA_HOME that takes its commands from a higher network master
+// (this benchmark) and lets splits connect; the main window shown on an
+// offscreen 1600 x 1200 screen, the communication log written to its file.
+bool RunProgram(const ProgramFiles& files, int splits, int rounds, int gapMs)
+{
+    QTemporaryDir home;
+    uint16_t masterPort = 0;
+    const int listenFd = ListenOnLoopback(4, &masterPort);
+    uint16_t splitPort = 0;
+    {
+        // A free port for the splits (taken back at once).
+        const int probe = ListenOnLoopback(1, &splitPort);
+        ::close(probe);
+    }
+    const QString profile = QStringLiteral("Bench");
+    const QString net = home.path() + QStringLiteral("/common/Quendra/Velmar Network v3/Profiles/") + profile;
+    QDir().mkpath(net);
+    QFile settings(net + QStringLiteral("/Settings.ini"));
+    settings.open(QIODevice::WriteOnly);
+    settings.write(
+        QStringLiteral("[Network]\r\nMasterMode=2\r\nMasterAddress=127.0.0.1:%1\r\n"
+                       "AllowSlaveConnections=1\r\nSlaveConnectionPort=%2\r\nListenBindAddress=127.0.0.1\r\n")
+            .arg(masterPort)
+            .arg(splitPort)
+            .toUtf8());
+    settings.close();
+
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QUENDRA_HOME"), home.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + files.ScreenJson);
+    program.setProcessEnvironment(environment);
+    program.setStandardErrorFile(QProcess::nullDevice());
+    program.setStandardOutputFile(QProcess::nullDevice());
+    program.start(files.Binary, {QStringLiteral("/Profile=") + profile});
+    if (!program.waitForStarted(10000)) {
+        std::printf("program  N=%3d | could not start %s\n", splits, qPrintable(files.Binary));
+        ::close(listenFd);
+        return false;
+    }
+    Figures figures;
+    DriveRun(listenFd, splitPort, splits, rounds, gapMs, pid_t(program.processId()), &figures);
+    ::close(listenFd);
+    // The communication log was on: its file grew with the rounds.
+    qint64 logBytes = 0;
+    for (QDirIterator it(home.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+         it.hasNext();) {
+        const QString file = it.next();
+        if (file.contains(QLatin1String("/Velmar Network Master/")))
+            logBytes += QFileInfo(file).size();
+    }
+    figures.CommLogBytes = logBytes;
+    program.terminate();
+    if (!program.waitForFinished(10000)) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+    return Report("program", splits, gapMs, figures);
+}
+
+bool RunCore(int splits, int rounds, int gapMs)
 {
     int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -398,7 +715,7 @@ bool RunWith(int splits, int rounds)
     Figures figures;
     std::atomic<bool> done{false};
     std::thread driver([&] {
-        DriveRun(listenFd, uint16_t(network.CommRemote().ListeningPort()), splits, rounds, &figures);
+        DriveRun(listenFd, uint16_t(network.CommRemote().ListeningPort()), splits, rounds, gapMs, 0, &figures);
         done = true;
     });
     QTimer watch;
@@ -412,16 +729,7 @@ bool RunWith(int splits, int rounds)
     ::close(listenFd);
     network.Unload();
 
-    if (!figures.Ok) {
-        std::printf("%4d splits: FAILED\n", splits);
-        return false;
-    }
-    std::printf(
-        "%4d splits, %zu rounds: fan-out median %8.1f us  p99 %8.1f us | report median %8.1f us  p99 %8.1f us\n",
-        splits, figures.FanOutUs.size(), Percentile(figures.FanOutUs, 0.5), Percentile(figures.FanOutUs, 0.99),
-        Percentile(figures.ReportUs, 0.5), Percentile(figures.ReportUs, 0.99));
-    std::fflush(stdout);
-    return true;
+    return Report("core", splits, gapMs, figures);
 }
 
 } // namespace
@@ -432,16 +740,45 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("QUENDRA_HOME", home.path().toUtf8());
     QCoreApplication app(argc, argv);
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    int rounds = 200;
+    int gapRounds = 40;
+    int gapMs = 300;
+    bool whole = true;
+    ProgramFiles files{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/VelmarNetMaster3"),
+                       QStringLiteral(QUENDRA_SOURCE_DIR "/tests/offscreen-1600x1200.json")};
     std::vector<int> counts;
-    for (int i = 2; i < argc; ++i)
-        counts.push_back(std::max(1, std::atoi(argv[i])));
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--rounds" && more)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (arg == "--gap-rounds" && more)
+            gapRounds = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--gap-ms" && more)
+            gapMs = std::max(0, std::atoi(argv[++i]));
+        else if (arg == "--program" && more)
+            files.Binary = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--core-only")
+            whole = false;
+        else
+            counts.push_back(std::max(1, std::atoi(argv[i])));
+    }
     if (counts.empty())
         counts = {10, 50, 200};
+    std::signal(SIGPIPE, SIG_IGN);
     bool ok = true;
     for (int splits : counts) {
-        ok = RunWith(splits, rounds) && ok;
         Baseline(splits, rounds);
+        RunRelay(splits, rounds, 0);
+        ok = RunCore(splits, rounds, 0) && ok;
+        if (whole)
+            ok = RunProgram(files, splits, rounds, 0) && ok;
+        if (gapRounds > 0) {
+            RunRelay(splits, gapRounds, gapMs);
+            ok = RunCore(splits, gapRounds, gapMs) && ok;
+            if (whole)
+                ok = RunProgram(files, splits, gapRounds, gapMs) && ok;
+        }
     }
     return ok ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 
 #include "netmaster/splits/cComLogFile.h"
 #include "common/helpers/qdHelpers.h"
+#include "netmaster/contracts/EventBatch.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,6 +165,50 @@ TEST_F(ComLogFixture, AMissingLogFolderIsNotCreatedHere)
     ASSERT_TRUE(QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).removeRecursively());
     Log.WriteToComLogFile(QStringLiteral("NewCon: 10.0.0.5"));
     EXPECT_FALSE(QDir(Folder4.path() + QStringLiteral("/Velmar Network Master")).exists());
+}
+
+TEST_F(ComLogFixture, LinesOfOneEventReachTheFileTogetherWhenTheEventEnds)
+{
+    Log.WriteToComLogFile(QStringLiteral("before"));
+    QByteArray expected("before\r\n");
+    {
+        EventBatch::Scope event;
+        {
+            // A handler inside the event opens a scope of its own.
+            EventBatch::Scope inner;
+            for (int i = 0; i < 200; ++i)
+                Log.WriteToComLogFile(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(i));
+        }
+        EXPECT_EQ(ReadAll(DayFile("2026-12-14")), expected) << "written before the event ended";
+        Log.WriteToComLogFile(QStringLiteral("PrcMsg: last\r\n"));
+        EXPECT_EQ(ReadAll(DayFile("2026-12-14")), expected);
+    }
+    for (int i = 0; i < 200; ++i)
+        expected += QStringLiteral("MsgOut:[T:%1] LOG GO\r\n").arg(i).toUtf8();
+    expected += "PrcMsg: last\r\n";
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), expected);
+
+    Log.WriteToComLogFile(QStringLiteral("after"));
+    EXPECT_EQ(ReadAll(DayFile("2026-12-14")), expected + "after\r\n");
+}
+
+TEST(ComLogFile, LinesWaitingWhenTheLogGoesAwayAreWrittenNotLost)
+{
+    QTemporaryDir folder4;
+    ASSERT_TRUE(QDir(folder4.path()).mkpath(QStringLiteral("Velmar Network Master")));
+    const QDateTime now(QDate(2026, 12, 14), QTime(10, 0), Qt::LocalTime);
+    const QString file = folder4.path() + QStringLiteral("/Velmar Network Master/2026-12-14-") +
+        qdSystemFunctions.ComputerName() + QStringLiteral(".log");
+    {
+        EventBatch::Scope event;
+        {
+            cComLogFile log([&]() -> std::optional<QString> { return folder4.path(); }, [&] { return now; });
+            log.WriteToComLogFile(QStringLiteral("one"));
+            log.WriteToComLogFile(QStringLiteral("two"));
+        }
+        EXPECT_EQ(ReadAll(file), QByteArray("one\r\ntwo\r\n"));
+    }
+    EXPECT_EQ(ReadAll(file), QByteArray("one\r\ntwo\r\n"));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "netmaster/network/links/uComm3.h"
 
 #include <QLabel>
+#include <algorithm>
 #include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,50 @@ TEST(NetwinWindow, LogBoxShowsABurstOfLinesOnce)
     const QString text = window.LogBox()->toPlainText();
     EXPECT_TRUE(text.contains(QLatin1String("MsgOut:[T:10.0.0.0]:LOG GO")));
     EXPECT_TRUE(text.contains(QLatin1String("MsgOut:[T:10.0.0.49]:LOG GO")));
+}
+
+} // namespace
+
+namespace {
+
+// The text of each line of the box, after the time stamp the log adds.
+QStringList BoxLines(const QPlainTextEdit& box)
+{
+    return box.toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+TEST(NetwinWindow, LogBoxTakesABurstInOrderAndKeepsItsBound)
+{
+    struct Burst
+    {
+        int lines;
+        bool waitForTimer;
+    };
+    for (const Burst burst : {Burst{1000, false}, Burst{1000, true}, Burst{3000, false}, Burst{3000, true}}) {
+        SCOPED_TRACE(testing::Message() << burst.lines << " lines, timer " << burst.waitForTimer);
+        frmNetworkMaster window;
+        const int bound = LogBoxFeeder::DefaultMaxLines;
+        int largest = 0;
+        window.SetLogShownHandler([&] { largest = std::max(largest, window.LogBox()->blockCount()); });
+        for (int i = 0; i < burst.lines; ++i)
+            window.AddToCommLog(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(i));
+        if (burst.waitForTimer)
+            ASSERT_TRUE(WaitFor([&] { return largest > 0; }));
+        else
+            window.FlushLog();
+        largest = std::max(largest, window.LogBox()->blockCount());
+
+        const QStringList lines = BoxLines(*window.LogBox());
+        const int kept = std::min(burst.lines, bound);
+        ASSERT_EQ(lines.size(), kept);
+        EXPECT_LE(largest, bound);
+        // The newest lines, oldest first, none missing.
+        for (int k = 0; k < kept; ++k) {
+            const int number = burst.lines - kept + k;
+            ASSERT_TRUE(lines[k].endsWith(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(number)))
+                << "line " << k << ": " << lines[k].toStdString();
+        }
+    }
 }
 
 } // namespace
