@@ -498,6 +498,8 @@ bool frmMain::Load()
 
     LayoutClockStrip();
     UpdateSplitDisplay();
+    // Start-up shows its state at once; from here on the window follows events with its refresh.
+    RefreshNow();
     WriteDebug(QStringLiteral("Pre-Display main window"));
     CloseSplash();
     m_pClockTimer->start(1000);
@@ -625,7 +627,7 @@ void frmMain::Unload()
 // ---------------------------------------------------------------------------
 // Display
 
-void frmMain::UpdateNetMasterCaption()
+void frmMain::ShowNetMasterCaption()
 {
     if (!m_pSplits || !m_pSettings)
         return;
@@ -652,7 +654,7 @@ void frmMain::UpdateNetMasterCaption()
         m_pSlaves->setText(strSlaves);
 }
 
-void frmMain::UpdateLogRangeDisplay()
+void frmMain::ShowLogRange()
 {
     if (!m_pSplits)
         return;
@@ -664,25 +666,69 @@ void frmMain::UpdateLogRangeDisplay()
         m_pRequestedRange->setText(strText);
 }
 
+void frmMain::UpdateNetMasterCaption()
+{
+    m_bCaptionStale = true;
+    m_pRefresh->Request(this);
+}
+
+void frmMain::UpdateLogRangeDisplay()
+{
+    m_bRangeStale = true;
+    m_pRefresh->Request(this);
+}
+
 void frmMain::UpdateSplitDisplay()
 {
+    // Each row follows its split from now on; showing, hiding and placing the
+    // rows waits for the refresh.
     const int lSplits = m_pSplits ? m_pSplits->NumberSplits() : 0;
     for (int i = 1; i <= lSplits; ++i) {
         if (int(m_Rows.size()) < i) {
-            auto* pRow = new uSplit(m_pRenderer, m_pNetworksInner);
+            auto* pRow = new uSplit(m_pRenderer, m_pNetworksInner, m_pRefresh);
             pRow->setObjectName(QStringLiteral("pnlSplitInfo%1").arg(i));
+            pRow->hide();
             connect(pRow, &uSplit::MouseUp, this,
                     [this, i](int Button, int Shift, float X, float Y) { SplitRowMouseUp(i, Button, Shift, X, Y); });
             m_Rows.push_back(pRow);
         }
         m_Rows[size_t(i - 1)]->SetSplit(m_pSplits->SplitShared(int16_t(i)));
-        m_Rows[size_t(i - 1)]->show();
     }
-    for (size_t i = size_t(lSplits); i < m_Rows.size(); ++i) {
-        m_Rows[i]->hide();
+    for (size_t i = size_t(lSplits); i < m_Rows.size(); ++i)
         m_Rows[i]->SetSplit(nullptr);
-    }
+    m_lRowsInUse = lSplits;
+    m_bRowsStale = true;
+    m_pRefresh->Request(this);
+}
+
+void frmMain::ShowSplitRows()
+{
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+        m_Rows[i]->setVisible(int(i) < m_lRowsInUse);
     LayoutInfo();
+}
+
+void frmMain::RefreshDisplay()
+{
+    if (RefreshPending())
+        m_pRefresh->Withdraw(this);
+    if (m_bRowsStale) {
+        m_bRowsStale = false;
+        ShowSplitRows();
+    }
+    if (m_bRangeStale) {
+        m_bRangeStale = false;
+        ShowLogRange();
+    }
+    if (m_bCaptionStale) {
+        m_bCaptionStale = false;
+        ShowNetMasterCaption();
+    }
+}
+
+void frmMain::RefreshNow()
+{
+    m_pRefresh->Flush();
 }
 
 QString frmMain::RangeText() const

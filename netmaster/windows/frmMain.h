@@ -9,6 +9,7 @@
 
 #include "netmaster/hardware/IHardware3Callback.h"
 #include "netmaster/contracts/ISplitsView.h"
+#include "netmaster/windows/DisplayRefresh.h"
 
 #include <QMainWindow>
 #include <functional>
@@ -60,7 +61,7 @@ struct MainWindowServices
     bool ShowSplash = true;
 };
 
-class frmMain : public QMainWindow, public ISplitsView, public IHardware3Callback
+class frmMain : public QMainWindow, public ISplitsView, public IHardware3Callback, public DisplayRefreshClient
 {
     Q_OBJECT
 public:
@@ -97,9 +98,17 @@ public:
     void Unload();
     bool IsUnloaded() const { return m_bUnloaded; }
 
+    // The master status and connection counts, the requested break range and
+    // the split rows: each call notes the change at once (rows follow their
+    // splits from then on), the widgets follow with the next refresh
+    // (DisplayRefresh), so events from the network never wait for them.
     void UpdateNetMasterCaption();
     void UpdateLogRangeDisplay() override;
     void UpdateSplitDisplay() override;
+    // Sets the widgets of everything noted since the last refresh.
+    void RefreshDisplay() override;
+    // Runs the refresh of the window and its rows now (tests, the screenshot).
+    void RefreshNow();
 
     Renderer* GraphicsRenderer() const { return m_pRenderer; }
     RenderServices* GraphicsRenderServices() const { return m_pRenderServices.get(); }
@@ -155,6 +164,9 @@ private:
     void LayoutClockSweep();
     void LayoutClockStrip();
     void ApplyColours();
+    void ShowNetMasterCaption();
+    void ShowLogRange();
+    void ShowSplitRows();
     void SetSplashStatus(const QString& strText);
     void CloseSplash();
     void ShowUpdateInformation();
@@ -200,6 +212,12 @@ private:
     QTimer* m_pClockTimer = nullptr;
     std::vector<QToolButton*> m_Buttons;
     std::vector<uSplit*> m_Rows; // row n is m_Rows[n - 1]
+    int m_lRowsInUse = 0;        // rows 1 to this show a split
+    DisplayRefresh* m_pRefresh = &DisplayRefresh::Shared();
+    // Noted, not yet shown.
+    bool m_bCaptionStale = false;
+    bool m_bRangeStale = false;
+    bool m_bRowsStale = false;
     QMenu* m_pSettingsMenu = nullptr;
     QMenu* m_pPopup = nullptr;
     QAction* m_pDisplayCartGroups = nullptr;

@@ -25,7 +25,7 @@ QFont RowFont()
 }
 
 // The health icons: "exclamation" (bad), "question" (pending), "tick" (good).
-QPixmap HealthIcon(int lHealth)
+QPixmap DrawHealthIcon(int lHealth)
 {
     const qreal dpr = 2.0;
     QPixmap pixmap(int(IconSize * dpr), int(IconSize * dpr));
@@ -60,6 +60,16 @@ QPixmap HealthIcon(int lHealth)
     return pixmap;
 }
 
+// Drawn once: every row shows the same three.
+const QPixmap& HealthIcon(int lHealth)
+{
+    static QPixmap s_Icons[3];
+    QPixmap& icon = s_Icons[lHealth];
+    if (icon.isNull())
+        icon = DrawHealthIcon(lHealth);
+    return icon;
+}
+
 int QtButtonNumber(Qt::MouseButton button)
 {
     switch (button) {
@@ -77,7 +87,8 @@ int ShiftState(Qt::KeyboardModifiers modifiers)
 }
 } // namespace
 
-uSplit::uSplit(Renderer* pRenderer, QWidget* pParent) : QFrame(pParent), m_pRenderer(pRenderer)
+uSplit::uSplit(Renderer* pRenderer, QWidget* pParent, DisplayRefresh* pRefresh)
+    : QFrame(pParent), m_pRenderer(pRenderer), m_pRefresh(pRefresh ? pRefresh : &DisplayRefresh::Shared())
 {
     setObjectName(QStringLiteral("uSplit"));
     setFont(RowFont());
@@ -108,6 +119,8 @@ uSplit::uSplit(Renderer* pRenderer, QWidget* pParent) : QFrame(pParent), m_pRend
         connect(m_pRenderer, &Renderer::FactorsChanged, this, &uSplit::ApplyColours);
     ApplyColours();
     UpdateDisplay();
+    // A new row starts out showing its state.
+    RefreshDisplay();
 }
 
 uSplit::~uSplit()
@@ -130,17 +143,42 @@ void uSplit::SetSplit(std::shared_ptr<cSplit> pSplit)
     UpdateDisplay();
 }
 
+const uSplit::Texts& uSplit::CurrentTexts() const
+{
+    if (!m_bTextsStale)
+        return m_Texts;
+    m_bTextsStale = false;
+    if (!m_pSplit) {
+        m_Texts = Texts();
+        return m_Texts;
+    }
+    m_Texts.Name = m_pSplit->SplitAddress() + QLatin1Char(' ') + m_pSplit->SplitName();
+    const int16_t lBreaks = m_pSplit->NumberBreaks();
+    if (m_pSplit->BreaksRequested) {
+        m_Texts.BreakRange = QStringLiteral("(Requesting...)");
+    } else if (lBreaks <= 0) {
+        m_Texts.BreakRange = QStringLiteral(" (No Breaks)");
+    } else {
+        m_Texts.BreakRange = QStringLiteral(" ") +
+            qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(1).BreakDate, 4) + QStringLiteral(" -> ") +
+            qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(lBreaks).BreakDate, 4) + QStringLiteral(" (") +
+            QString::number(lBreaks) + QStringLiteral(")");
+    }
+    m_Texts.CartGroups = QString::number(m_pSplit->NumberCartGroups());
+    return m_Texts;
+}
+
 QString uSplit::NameText() const
 {
-    return m_pName->text();
+    return CurrentTexts().Name;
 }
 QString uSplit::BreakRangeText() const
 {
-    return m_pBreakRange->text();
+    return CurrentTexts().BreakRange;
 }
 QString uSplit::CartGroupsText() const
 {
-    return m_pCartGroups->text();
+    return CurrentTexts().CartGroups;
 }
 
 QColor uSplit::GroupLampColour(int lPlayer) const
@@ -148,32 +186,17 @@ QColor uSplit::GroupLampColour(int lPlayer) const
     return lPlayer == 1 || lPlayer == 2 ? m_GroupLamps[lPlayer - 1] : QColor();
 }
 
+void uSplit::Changed()
+{
+    m_pRefresh->Request(this);
+}
+
 void uSplit::UpdateDisplay()
 {
-    if (!m_pSplit) {
-        m_pName->clear();
-        m_pBreakRange->clear();
-        m_pCartGroups->clear();
-        SetHealthIcon(shBad);
-        LayoutRow();
-        return;
-    }
-    m_pName->setText(m_pSplit->SplitAddress() + QLatin1Char(' ') + m_pSplit->SplitName());
-    const int16_t lBreaks = m_pSplit->NumberBreaks();
-    if (m_pSplit->BreaksRequested) {
-        m_pBreakRange->setText(QStringLiteral("(Requesting...)"));
-    } else if (lBreaks <= 0) {
-        m_pBreakRange->setText(QStringLiteral(" (No Breaks)"));
-    } else {
-        m_pBreakRange->setText(
-            QStringLiteral(" ") + qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(1).BreakDate, 4) +
-            QStringLiteral(" -> ") + qdDateFunctions.SerialDateToText(m_pSplit->GetBreakInfo(lBreaks).BreakDate, 4) +
-            QStringLiteral(" (") + QString::number(lBreaks) + QStringLiteral(")"));
-    }
-    m_pCartGroups->setText(QString::number(m_pSplit->NumberCartGroups()));
-    SetHealthIcon(shPending);
-    update();
-    LayoutRow();
+    // The texts are made when the refresh (or an accessor) needs them.
+    m_bTextsStale = true;
+    SetHealth(m_pSplit ? shPending : shBad);
+    Changed();
 }
 
 void uSplit::CartGroupUpdated(int16_t)
@@ -184,31 +207,28 @@ void uSplit::CartGroupUpdated(int16_t)
 void uSplit::CartGroupPlayStatusChange(int16_t Player, int16_t, enSplitPlayStatus NewStatus)
 {
     if (Player == 1 || Player == 2)
-        SetLamp(m_pGroupLamps[Player - 1], m_GroupLamps[Player - 1], NewStatus);
+        SetLamp(m_GroupLamps[Player - 1], NewStatus);
 }
 
 void uSplit::BreakPlayStatusChange(enSplitPlayStatus NewStatus)
 {
-    SetLamp(m_pBreakLamp, m_BreakLamp, NewStatus);
+    SetLamp(m_BreakLamp, NewStatus);
 }
 
 void uSplit::SplitHealthStatusUpdate(enSplitHealth NewStatus)
 {
-    SetHealthIcon(NewStatus);
+    SetHealth(NewStatus);
 }
 
-void uSplit::SetHealthIcon(int lHealth)
+void uSplit::SetHealth(int lHealth)
 {
-    if (lHealth == m_lHealthShown || lHealth < shBad || lHealth > shGood)
+    if (lHealth == m_lHealth || lHealth < shBad || lHealth > shGood)
         return;
-    m_pStatus->setPixmap(HealthIcon(lHealth));
-    m_pStatus->setToolTip(lHealth == shGood          ? QStringLiteral("Connection good")
-                              : lHealth == shPending ? QStringLiteral("Answer pending")
-                                                     : QStringLiteral("No answer"));
-    m_lHealthShown = lHealth;
+    m_lHealth = lHealth;
+    Changed();
 }
 
-void uSplit::SetLamp(QWidget* pLamp, QColor& rStored, enSplitPlayStatus NewStatus)
+void uSplit::SetLamp(QColor& rStored, enSplitPlayStatus NewStatus)
 {
     QColor colour;
     switch (NewStatus) {
@@ -221,9 +241,44 @@ void uSplit::SetLamp(QWidget* pLamp, QColor& rStored, enSplitPlayStatus NewStatu
     case spsFailed: colour = QColor(255, 0, 0); break;
     default: return;
     }
+    if (colour == rStored)
+        return;
     rStored = colour;
-    pLamp->update();
-    update();
+    Changed();
+}
+
+void uSplit::RefreshDisplay()
+{
+    ++m_lWidgetRefreshes;
+    if (RefreshPending())
+        m_pRefresh->Withdraw(this);
+    const Texts& texts = CurrentTexts();
+    bool bLayout = false;
+    for (auto [pLabel, pText] : {std::pair{m_pName, &texts.Name}, std::pair{m_pBreakRange, &texts.BreakRange},
+                                 std::pair{m_pCartGroups, &texts.CartGroups}}) {
+        if (pLabel->text() != *pText) {
+            pLabel->setText(*pText);
+            bLayout = true;
+        }
+    }
+    if (bLayout)
+        LayoutRow();
+    if (m_lHealth != m_lHealthOnScreen && m_lHealth >= shBad && m_lHealth <= shGood) {
+        m_pStatus->setPixmap(HealthIcon(m_lHealth));
+        m_pStatus->setToolTip(m_lHealth == shGood          ? QStringLiteral("Connection good")
+                                  : m_lHealth == shPending ? QStringLiteral("Answer pending")
+                                                           : QStringLiteral("No answer"));
+        m_lHealthOnScreen = m_lHealth;
+    }
+    const QColor* lamps[3] = {&m_BreakLamp, &m_GroupLamps[0], &m_GroupLamps[1]};
+    QWidget* parts[3] = {m_pBreakLamp, m_pGroupLamps[0], m_pGroupLamps[1]};
+    for (int i = 0; i < 3; ++i) {
+        if (m_LampsOnScreen[i] == *lamps[i])
+            continue;
+        m_LampsOnScreen[i] = *lamps[i];
+        // The row paints the lamps: only the lamp's place is painted again.
+        update(parts[i]->geometry());
+    }
 }
 
 void uSplit::ApplyColours()
@@ -279,9 +334,9 @@ void uSplit::paintEvent(QPaintEvent* pEvent)
         painter.setBrush(colour);
         painter.drawRoundedRect(rc, 3, 3);
     };
-    drawLamp(m_pBreakLamp, m_BreakLamp);
-    drawLamp(m_pGroupLamps[0], m_GroupLamps[0]);
-    drawLamp(m_pGroupLamps[1], m_GroupLamps[1]);
+    drawLamp(m_pBreakLamp, m_LampsOnScreen[0]);
+    drawLamp(m_pGroupLamps[0], m_LampsOnScreen[1]);
+    drawLamp(m_pGroupLamps[1], m_LampsOnScreen[2]);
 }
 
 void uSplit::RaiseMouseUp(QWidget* pSource, QMouseEvent* pEvent)

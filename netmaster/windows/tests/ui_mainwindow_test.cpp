@@ -69,11 +69,13 @@ protected:
         return window->Load();
     }
 
+    // The rows are shown and placed with the window's next refresh: run it.
     void AddThreeSplits()
     {
         window->Splits()->AddSplit(3, QStringLiteral("North"), QStringLiteral("10.0.0.1"));
         window->Splits()->AddSplit(4, QStringLiteral("Centre"), QStringLiteral("10.0.0.2"));
         window->Splits()->AddSplit(5, QStringLiteral("South"), QStringLiteral("10.0.0.3"));
+        window->RefreshNow();
     }
 
     // Row tops in pixels (design twips / 15).
@@ -126,6 +128,7 @@ TEST_F(MainWindow, PrioritySplitRowComesFirst)
 
     // The priority split leaves: the first place stays empty, the others close up.
     window->Splits()->RemoveSplitByCommRef(4);
+    window->RefreshNow();
     EXPECT_EQ(Top(1), 570 / 15);
     EXPECT_EQ(Top(2), 885 / 15);
     EXPECT_FALSE(window->SplitRow(3)->isVisible());
@@ -136,6 +139,7 @@ TEST_F(MainWindow, RemovingTheMiddleSplitMovesTheThirdUpAndHidesTheLastRow)
     ASSERT_TRUE(Load());
     AddThreeSplits();
     ASSERT_TRUE(window->Splits()->RemoveSplitByCommRef(4));
+    window->RefreshNow();
     EXPECT_EQ(window->LoadedRowCount(), 3);
     EXPECT_TRUE(window->SplitRow(1)->isVisible());
     EXPECT_TRUE(window->SplitRow(2)->isVisible());
@@ -211,6 +215,7 @@ TEST_F(MainWindow, MasterStatusFollowsModeAndLinks)
         network->Links.MasterLinkConnected = c.LinkConnected;
         network->Links.MasterLinkActive = c.LinkActive;
         window->UpdateNetMasterCaption();
+        window->RefreshNow();
         EXPECT_EQ(window->MasterStatusText(), QString::fromLatin1(c.Text)) << c.Text;
         if (c.Colour.isValid())
             EXPECT_EQ(window->MasterStatusColour(), c.Colour) << c.Text;
@@ -221,6 +226,7 @@ TEST_F(MainWindow, MasterStatusFollowsModeAndLinks)
     network->Slaves = 2;
     network->SplitsConnected = 7;
     window->UpdateNetMasterCaption();
+    window->RefreshNow();
     EXPECT_EQ(window->SlavesText(), QStringLiteral("Slaves: 2  (Splits: 7)"));
 }
 
@@ -288,6 +294,7 @@ TEST_F(MainWindow, LoadSettingsKeepsAwakeOnceAndCuesNowWithoutAMaster)
     ASSERT_TRUE(Load());
     window->LoadSettings();
     window->LoadSettings();
+    window->RefreshNow();
     EXPECT_EQ(lInhibitorsTaken, 1);
     EXPECT_EQ(window->Splits()->GetCurrentBreakDate().Date, qdDateFunctions.NowSerialDate().Date);
     EXPECT_TRUE(window->RangeText().startsWith(QStringLiteral("Requested Break Range: ")));
