@@ -48,9 +48,7 @@ void NetworkWindowAdapter::ShowMainLog(const QString& text)
     QPlainTextEdit* pBox = m_rMain.txtLog();
     if (!pBox)
         return;
-    if (pBox->maximumBlockCount() != LogBoxFeeder::DefaultMaxLines)
-        pBox->setMaximumBlockCount(LogBoxFeeder::DefaultMaxLines);
-    pBox->appendPlainText(text);
+    LogBoxFeeder::AppendBounded(pBox, text, LogBoxFeeder::DefaultMaxLines);
 }
 
 bool NetworkWindowAdapter::HasMaster() const

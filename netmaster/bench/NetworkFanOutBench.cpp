@@ -19,11 +19,15 @@
 //   program: the whole program as shipped (VelmarNetMaster3 as a child
 //            process, main window shown on an offscreen 1600 x 1200 screen,
 //            communication log written), with its CPU time per round and its
-//            resident memory per connected split.
+//            resident memory per connected split;
+//   before:  optionally a second build of the program (--program-before),
+//            measured the same way right before it, so two builds compare
+//            against the same relay figures.
 // Each back to back, then with an idle gap before each round.
 //
 // Usage: netmaster_fanout_bench [--rounds R] [--gap-rounds G] [--gap-ms MS]
-//                               [--program path] [--core-only] [splits...]
+//                               [--program path] [--program-before path]
+//                               [--core-only] [splits...]
 //   (default: 200 rounds back to back, 40 with 300 ms gaps; 10, 50 and 200
 //   splits; the program next to this benchmark in the build tree)
 
@@ -611,6 +615,7 @@ void RunRelay(int splits, int rounds, int gapMs)
 struct ProgramFiles
 {
     QString Binary;
+    QString Before; // empty: no second build
     QString ScreenJson;
 };
 
@@ -618,7 +623,7 @@ struct ProgramFiles
 // its own QUENDRA_HOME that takes its commands from a higher network master
 // (this benchmark) and lets splits connect; the main window shown on an
 // offscreen 1600 x 1200 screen, the communication log written to its file.
-bool RunProgram(const ProgramFiles& files, int splits, int rounds, int gapMs)
+bool RunProgram(const char* what, const QString& binary, const ProgramFiles& files, int splits, int rounds, int gapMs)
 {
     QTemporaryDir home;
     uint16_t masterPort = 0;
@@ -649,9 +654,9 @@ bool RunProgram(const ProgramFiles& files, int splits, int rounds, int gapMs)
     program.setProcessEnvironment(environment);
     program.setStandardErrorFile(QProcess::nullDevice());
     program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(files.Binary, {QStringLiteral("/Profile=") + profile});
+    program.start(binary, {QStringLiteral("/Profile=") + profile});
     if (!program.waitForStarted(10000)) {
-        std::printf("program  N=%3d | could not start %s\n", splits, qPrintable(files.Binary));
+        std::printf("%-8s N=%3d | could not start %s\n", what, splits, qPrintable(binary));
         ::close(listenFd);
         return false;
     }
@@ -672,7 +677,7 @@ bool RunProgram(const ProgramFiles& files, int splits, int rounds, int gapMs)
         program.kill();
         program.waitForFinished(5000);
     }
-    return Report("program", splits, gapMs, figures);
+    return Report(what, splits, gapMs, figures);
 }
 
 bool RunCore(int splits, int rounds, int gapMs)
@@ -744,7 +749,7 @@ int main(int argc, char** argv)
     int gapRounds = 40;
     int gapMs = 300;
     bool whole = true;
-    ProgramFiles files{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/VelmarNetMaster3"),
+    ProgramFiles files{QCoreApplication::applicationDirPath() + QStringLiteral("/../app/VelmarNetMaster3"), QString(),
                        QStringLiteral(QUENDRA_SOURCE_DIR "/tests/offscreen-1600x1200.json")};
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) {
@@ -758,6 +763,8 @@ int main(int argc, char** argv)
             gapMs = std::max(0, std::atoi(argv[++i]));
         else if (arg == "--program" && more)
             files.Binary = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--program-before" && more)
+            files.Before = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--core-only")
             whole = false;
         else
@@ -767,17 +774,22 @@ int main(int argc, char** argv)
         counts = {10, 50, 200};
     std::signal(SIGPIPE, SIG_IGN);
     bool ok = true;
+    const auto programs = [&](int splits, int count, int gap) {
+        if (!whole)
+            return;
+        if (!files.Before.isEmpty())
+            ok = RunProgram("before", files.Before, files, splits, count, gap) && ok;
+        ok = RunProgram("program", files.Binary, files, splits, count, gap) && ok;
+    };
     for (int splits : counts) {
         Baseline(splits, rounds);
         RunRelay(splits, rounds, 0);
         ok = RunCore(splits, rounds, 0) && ok;
-        if (whole)
-            ok = RunProgram(files, splits, rounds, 0) && ok;
+        programs(splits, rounds, 0);
         if (gapRounds > 0) {
             RunRelay(splits, gapRounds, gapMs);
             ok = RunCore(splits, gapRounds, gapMs) && ok;
-            if (whole)
-                ok = RunProgram(files, splits, gapRounds, gapMs) && ok;
+            programs(splits, gapRounds, gapMs);
         }
     }
     return ok ? 0 : 1;

@@ -3,7 +3,9 @@
 // network: lines are gathered and added to the box at most once per
 // interval (100 ms by default), all that arrived in between in one append,
 // and the box keeps at most a set number of lines, dropping the oldest.
-// Nothing is laid out again but the lines added.
+// Nothing is laid out again but the lines added: the oldest lines are cut
+// here before the append, not by the box's own bound, which lays out every
+// line it drops.
 //
 // User-interface thread only. The box is not owned and must outlive the
 // feeder, or be cleared with SetBox(nullptr) first.
@@ -37,10 +39,17 @@ public:
     int MaxLines() const { return m_lMaxLines; }
     bool HasPending() const { return !m_strPending.isEmpty(); }
 
+    // Appends strLines (lines separated by "\n", no final line end) to pBox
+    // so that it holds at most lMaxLines lines afterwards: of the text only
+    // its last lMaxLines lines are added, and the oldest lines of the box
+    // are removed first.
+    static void AppendBounded(QPlainTextEdit* pBox, const QString& strLines, int lMaxLines);
+
 private:
     QPlainTextEdit* m_pBox = nullptr;
     int m_lMaxLines;
     QTimer m_Timer;
     QString m_strPending;
+    int m_lPendingLines = 0;
     std::function<void(const QString&)> m_fnFlushed;
 };

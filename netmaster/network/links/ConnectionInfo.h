@@ -30,7 +30,8 @@ struct ConnectionInfo
     int16_t NumHealthPending = 0;  // keep-alive questions not yet answered
     double RoundTrip = 0.0;        // seconds from the last question to its answer
     QString ReceiveBuffer;         // received text not yet ended by a line end
-    QString History;               // dated record of lines in and out, at most 20480 characters
+    QString History;               // dated record of lines in and out (kept up to 4096 characters past
+                                   // 20480; GetConnectionInfo gives at most 20480)
 };
 
 using ConnectionTable = std::vector<ConnectionInfo>;

@@ -52,7 +52,7 @@ QString DefaultVersion()
 
 cConnections::cConnections(NetworkMasterState& state, cNetworkMessenger& messenger, ICommConnections& comm)
     : m_State(state), m_Messenger(messenger), m_Comm(comm), m_AppName(Handshake::OwnAppName()),
-      m_Version(DefaultVersion()), m_Clock([] { return QDateTime::currentDateTime(); })
+      m_Version(DefaultVersion())
 { }
 
 void cConnections::SetIdentity(const QString& appName, const QString& version)
@@ -100,31 +100,42 @@ LineFramer& cConnections::FramerOf(int32_t reference)
 void cConnections::AddHistory(ConnectionInfo& slot, const QString& text, bool received)
 {
     // One command fanned out to every split makes a burst of entries within
-    // the same second: the date text is made once per second.
-    // Within one event (one read, fanned out to every split) the clock is
-    // read once.
+    // the same second: the date text is made once per second. Within one
+    // event (one read, fanned out to every split) the clock is read once;
+    // outside one, the system clock is read as a count, which costs no look
+    // at the time zone.
     if (!EventBatch::Active() || EventBatch::Serial() != m_StampEvent || m_Stamp.isEmpty()) {
         m_StampEvent = EventBatch::Serial();
-        const QDateTime now = m_Clock();
-        const qint64 second = now.toSecsSinceEpoch();
+        const QDateTime now = m_Clock ? m_Clock() : QDateTime();
+        const qint64 second = m_Clock ? now.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
         if (second != m_StampSecond || m_Stamp.isEmpty()) {
             m_StampSecond = second;
-            m_Stamp = now.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
+            m_Stamp = (m_Clock ? now : QDateTime::fromSecsSinceEpoch(second))
+                          .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
         }
     }
     slot.History += m_Stamp + (received ? QStringLiteral("<-") : QStringLiteral("->")) + text;
-    if (slot.History.size() <= HistoryLimit)
+    // The record may run past its limit by a little before it is cut, so the
+    // cut (a copy of the whole record) comes once per many entries, not with
+    // each one; what is read of it is cut to the limit.
+    if (slot.History.size() > HistoryLimit + HistorySlack)
+        CutHistory(slot.History);
+}
+
+void cConnections::CutHistory(QString& history)
+{
+    if (history.size() <= HistoryLimit)
         return;
-    slot.History = slot.History.right(HistoryLimit);
+    history.remove(0, history.size() - HistoryLimit);
     // The cut leaves a partial entry at the start: drop it up to its line end.
-    qsizetype end = slot.History.indexOf(kLineEnd);
+    qsizetype end = history.indexOf(kLineEnd);
     if (end >= 0) {
-        slot.History.remove(0, end + 2);
+        history.remove(0, end + 2);
         return;
     }
-    end = slot.History.indexOf(QLatin1Char('\r'));
+    end = history.indexOf(QLatin1Char('\r'));
     if (end >= 0)
-        slot.History.remove(0, end + 1);
+        history.remove(0, end + 1);
 }
 
 // --- comm control events ------------------------------------------------
@@ -445,7 +456,11 @@ ConnectionInfo cConnections::GetConnectionInfo(int32_t Reference) const
     if (Reference < 1)
         return ConnectionInfo();
     const ConnectionInfo* slot = m_State.Slot(Reference);
-    return slot ? *slot : ConnectionInfo();
+    if (!slot)
+        return ConnectionInfo();
+    ConnectionInfo info = *slot;
+    CutHistory(info.History);
+    return info;
 }
 
 int32_t cConnections::GetHighestConnectionReference() const

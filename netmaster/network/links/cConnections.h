@@ -49,6 +49,8 @@ class cConnections
 {
 public:
     static constexpr int HistoryLimit = 20480;
+    // How far the kept record may run past HistoryLimit before it is cut.
+    static constexpr int HistorySlack = 4096;
     // An incoming connection that has not shaken hands within this time is closed.
     static constexpr int HandshakeWaitMs = 10000;
 
@@ -60,7 +62,7 @@ public:
     // The name and version this network master gives in its handshake
     // (the GUID comes from the profile settings).
     void SetIdentity(const QString& appName, const QString& version);
-    // The time of history entries (tests).
+    // The time of history entries (tests; empty: the system clock).
     void SetClock(std::function<QDateTime()> clock) { m_Clock = std::move(clock); }
     // Called when the client link was refused because its master is this
     // network master itself (the network master stops the link's retries).
@@ -106,6 +108,8 @@ public:
 private:
     QString Tag(int32_t reference) const;
     void AddHistory(ConnectionInfo& slot, const QString& text, bool received);
+    // Cuts a record to HistoryLimit characters from a line start.
+    static void CutHistory(QString& history);
     void HandleLine(int32_t reference, const QString& line);
     void HandshakeReceived(int32_t reference, const QString& line);
     bool IsOwnGUID(const QString& guid) const;

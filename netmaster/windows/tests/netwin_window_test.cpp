@@ -83,14 +83,20 @@ TEST(NetwinWindow, LogBoxTakesABurstInOrderAndKeepsItsBound)
     {
         int lines;
         bool waitForTimer;
+        int before = 0; // lines the box already holds
     };
-    for (const Burst burst : {Burst{1000, false}, Burst{1000, true}, Burst{3000, false}, Burst{3000, true}}) {
-        SCOPED_TRACE(testing::Message() << burst.lines << " lines, timer " << burst.waitForTimer);
+    for (const Burst burst : {Burst{1000, false}, Burst{1000, true}, Burst{3000, false}, Burst{3000, true},
+                              Burst{700, false, 700}, Burst{300, true, 1000}, Burst{1000, false, 1000}}) {
+        SCOPED_TRACE(testing::Message() << burst.lines << " lines, timer " << burst.waitForTimer << ", " << burst.before
+                                        << " before");
         frmNetworkMaster window;
         const int bound = LogBoxFeeder::DefaultMaxLines;
+        for (int i = 0; i < burst.before; ++i)
+            window.AddToCommLog(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(i));
+        window.FlushLog();
         int largest = 0;
         window.SetLogShownHandler([&] { largest = std::max(largest, window.LogBox()->blockCount()); });
-        for (int i = 0; i < burst.lines; ++i)
+        for (int i = burst.before; i < burst.before + burst.lines; ++i)
             window.AddToCommLog(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(i));
         if (burst.waitForTimer)
             ASSERT_TRUE(WaitFor([&] { return largest > 0; }));
@@ -99,16 +105,16 @@ TEST(NetwinWindow, LogBoxTakesABurstInOrderAndKeepsItsBound)
         largest = std::max(largest, window.LogBox()->blockCount());
 
         const QStringList lines = BoxLines(*window.LogBox());
-        const int kept = std::min(burst.lines, bound);
+        const int total = burst.before + burst.lines;
+        const int kept = std::min(total, bound);
         ASSERT_EQ(lines.size(), kept);
         EXPECT_LE(largest, bound);
         // The newest lines, oldest first, none missing.
         for (int k = 0; k < kept; ++k) {
-            const int number = burst.lines - kept + k;
+            const int number = total - kept + k;
             ASSERT_TRUE(lines[k].endsWith(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(number)))
                 << "line " << k << ": " << lines[k].toStdString();
         }
     }
 }
-
 } // namespace
