@@ -22,6 +22,13 @@ QString DateText(const SerialDate& sd)
     return qdDateFunctions.FormatSerialDate(sd, 2);
 }
 
+// The debug log is written at all: the texts of its lines are put together
+// only then (a cue runs through every split).
+bool DebugLogOn()
+{
+    return qdGeneralFunctions.DebugMode() != 0;
+}
+
 bool IsFlagSet(const QString& strItem)
 {
     return WireNumbers::LeadingNumberValue(strItem) != 0.0;
@@ -372,11 +379,12 @@ void cSplit::BreakCuePrevious(bool NotifyNetwork)
 
 bool cSplit::BreakCueSD(SerialDate sdBreakDate, bool ExactTime, bool ForceSet, bool bUpdateDisplay, bool NotifyNetwork)
 {
-    WriteDebug(QStringLiteral("Start Split(%1).BreakCueSD:").arg(m_iSplitNumber) + DateText(sdBreakDate) +
-                   QStringLiteral(":ExactTime:") + YesNo(ExactTime) + QStringLiteral(":ForceSet:") + YesNo(ForceSet) +
-                   QStringLiteral(":UpdateDisplay:") + YesNo(bUpdateDisplay) + QStringLiteral(":NotifyNetwork:") +
-                   YesNo(NotifyNetwork),
-               dbmStandard, qdIndent);
+    if (DebugLogOn())
+        WriteDebug(QStringLiteral("Start Split(%1).BreakCueSD:").arg(m_iSplitNumber) + DateText(sdBreakDate) +
+                       QStringLiteral(":ExactTime:") + YesNo(ExactTime) + QStringLiteral(":ForceSet:") +
+                       YesNo(ForceSet) + QStringLiteral(":UpdateDisplay:") + YesNo(bUpdateDisplay) +
+                       QStringLiteral(":NotifyNetwork:") + YesNo(NotifyNetwork),
+                   dbmStandard, qdIndent);
     if (sdBreakDate.Date <= 0) {
         WriteDebug(QStringLiteral("Exit: Not valid date"), dbmStandard, qdOutdent);
         return false;
@@ -394,7 +402,8 @@ bool cSplit::BreakCueSD(SerialDate sdBreakDate, bool ExactTime, bool ForceSet, b
         if (qdDateFunctions.IsEarlier(sdBreakDate, m_Breaks.front().BreakDate) ||
             qdDateFunctions.IsLater(sdBreakDate, m_Breaks.back().BreakDate)) {
             // Outside the reported range the split is assumed to know the break.
-            WriteDebug(QStringLiteral("Assumed break: ") + DateText(sdBreakDate));
+            if (DebugLogOn())
+                WriteDebug(QStringLiteral("Assumed break: ") + DateText(sdBreakDate));
         } else {
             SerialDate sdFound = sdBreakDate;
             if (GetFirstBreakIndexByTime(sdFound) == 0) {
@@ -405,7 +414,8 @@ bool cSplit::BreakCueSD(SerialDate sdBreakDate, bool ExactTime, bool ForceSet, b
                 WriteDebug(QStringLiteral("Exit: not found the exact break"), dbmStandard, qdOutdent);
                 return false;
             }
-            WriteDebug(QStringLiteral("Found break: ") + DateText(sdFound));
+            if (DebugLogOn())
+                WriteDebug(QStringLiteral("Found break: ") + DateText(sdFound));
             sdNewBreak = sdFound;
         }
         m_sdCurrentBreak = sdNewBreak;
@@ -416,7 +426,8 @@ bool cSplit::BreakCueSD(SerialDate sdBreakDate, bool ExactTime, bool ForceSet, b
     m_bFirstBreakCuePending = false;
     WriteDebug(QStringLiteral("Raising Cued Event"));
     RaiseBreakPlayStatusChange(spsCued);
-    WriteDebug(QStringLiteral("Finish: Split(%1).BreakCueSD").arg(m_iSplitNumber), dbmStandard, qdOutdent);
+    if (DebugLogOn())
+        WriteDebug(QStringLiteral("Finish: Split(%1).BreakCueSD").arg(m_iSplitNumber), dbmStandard, qdOutdent);
     return true;
 }
 

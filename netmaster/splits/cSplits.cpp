@@ -10,6 +10,7 @@
 #include "netmaster/contracts/WireNumbers.h"
 #include "common/helpers/cqdDateFunctions.h"
 #include "common/helpers/cqdGeneralFunctions.h"
+#include "common/helpers/cqdGeneralFunctions.h"
 
 #include <algorithm>
 #include <limits>
@@ -379,7 +380,8 @@ bool cSplits::BreakCueSD(SerialDate sdBreak, bool ExactTime, bool ForceSet, bool
 
     bool bAnyCued = false;
     for (const std::shared_ptr<cSplit>& pSplit : Snapshot()) {
-        WriteDebug(QStringLiteral("Cueing Split %1").arg(pSplit->SplitNumber()));
+        if (qdGeneralFunctions.DebugMode() != 0)
+            WriteDebug(QStringLiteral("Cueing Split %1").arg(pSplit->SplitNumber()));
         if (pSplit->BreakCueSD(sdBreak, ExactTime, ForceSet, bUpdateDisplay, FanOut(*pSplit, CommReference))) {
             WriteDebug(QStringLiteral("Success"));
             bAnyCued = true;

@@ -1,7 +1,9 @@
 // The network master's network layer in-process on loopback sockets: a
 // higher network master and three splits play a break to its end, and each
 // side gets exactly the lines the break's play is made of. Runs also with a
-// split that leaves in the middle of the break and with a priority split.
+// split that leaves in the middle of the break and with a priority split,
+// and the network's completion leaves in the same turn of the event loop
+// as the read of the last split's report.
 #include "netmaster/network/settings/cNetworkControl.h"
 #include "netmaster/network/links/cNetworkMaster.h"
 #include "netmaster/network/protocol/cNetworkMessenger.h"
@@ -15,6 +17,8 @@
 #include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -121,6 +125,44 @@ TEST_F(E2eBreak, EverySplitPlaysTheBreakAndTheMasterHearsEachStageOnce)
     EXPECT_EQ(Master.Lines, Expected(QStringLiteral("9.5")));
     for (LoopbackSplit& split : Splits)
         EXPECT_EQ(split.Lines, QStringList{QStringLiteral("LOG GO")}) << split.Address().toStdString();
+}
+
+TEST_F(E2eBreak, CompletionGoesUpInTheTurnThatReadTheLastSplitsReport)
+{
+    Start(QString());
+    Master.Send(QStringLiteral("LOG GO"));
+    for (LoopbackSplit& split : Splits)
+        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    PlayThrough(0, QStringLiteral("12.5"));
+    PlayThrough(1, QStringLiteral("10"));
+    Report(2, "PLAYENDING", QStringLiteral(",9.5"));
+    Report(2, "PLAYED");
+    ASSERT_TRUE(Master.WaitForLine(QStringLiteral("LOG PLAYED ")));
+
+    // Runs right after the network master handled the read (it was
+    // connected first), before the event loop runs again: the completion
+    // must already be in the higher master's socket (loopback hands a
+    // written line to the peer inside the write).
+    const int masterFd = int(Master.Socket()->socketDescriptor());
+    bool readSeen = false;
+    QByteArray waitingUpward;
+    QObject::connect(&Net.CommRemote(), &uComm3::DataReceived, [&](const QString& data, int32_t) {
+        if (readSeen || !data.contains(QLatin1String("LOG PLAYCOMPLETE")))
+            return;
+        readSeen = true;
+        pollfd waiting{masterFd, POLLIN, 0};
+        if (::poll(&waiting, 1, 1000) != 1)
+            return;
+        char peeked[4096];
+        const ssize_t n = ::recv(masterFd, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
+        if (n > 0)
+            waitingUpward = QByteArray(peeked, int(n));
+    });
+    Report(2, "PLAYCOMPLETE");
+    ASSERT_TRUE(Master.WaitForLine(QStringLiteral("LOG PLAYCOMPLETE ")));
+    ASSERT_TRUE(readSeen);
+    EXPECT_TRUE(waitingUpward.contains("LOG PLAYCOMPLETE " + kBreak.toUtf8() + "\r\n"))
+        << "in the master's socket when the read was handled: " << waitingUpward.constData();
 }
 
 TEST_F(E2eBreak, EveryPeerLinkKeepsAliveAndSendsWithoutDelay)

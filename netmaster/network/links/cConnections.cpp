@@ -114,12 +114,19 @@ void cConnections::AddHistory(ConnectionInfo& slot, const QString& text, bool re
                           .toString(QStringLiteral("yyyy-MM-dd hh:mm:ss "));
         }
     }
-    slot.History += m_Stamp + (received ? QStringLiteral("<-") : QStringLiteral("->")) + text;
     // The record may run past its limit by a little before it is cut, so the
-    // cut (a copy of the whole record) comes once per many entries, not with
-    // each one; what is read of it is cut to the limit.
-    if (slot.History.size() > HistoryLimit + HistorySlack)
-        CutHistory(slot.History);
+    // cut (a copy of the whole record into room for the slack) comes once per
+    // many entries and the entries in between need no new memory; what is
+    // read of it is cut to the limit.
+    QString& history = slot.History;
+    history.append(m_Stamp).append(received ? QLatin1String("<-") : QLatin1String("->")).append(text);
+    if (history.size() <= HistoryLimit + HistorySlack)
+        return;
+    CutHistory(history);
+    QString room;
+    room.reserve(HistoryLimit + HistorySlack + 1024);
+    room.append(history);
+    history.swap(room);
 }
 
 void cConnections::CutHistory(QString& history)
