@@ -150,6 +150,20 @@ void cSplits::ConnectionClosed(int32_t CommRef)
 
 cSplit* cSplits::GetSplitByCommRef(int32_t CommRef) const
 {
+    // Every report of every split is looked up here: by an index, so a round
+    // of reports does not search the list once per report. A split's
+    // reference is a public member, so a hit is checked and anything else
+    // falls back to the search.
+    if (!m_bByCommRefMade || m_iByCommRefStamp != m_iListStamp) {
+        m_ByCommRef.clear();
+        for (const std::shared_ptr<cSplit>& pSplit : m_Splits)
+            m_ByCommRef.emplace(pSplit->CommReference, pSplit.get()); // the first of a reference wins
+        m_iByCommRefStamp = m_iListStamp;
+        m_bByCommRefMade = true;
+    }
+    const auto it = m_ByCommRef.find(CommRef);
+    if (it != m_ByCommRef.end() && it->second->CommReference == CommRef)
+        return it->second;
     for (const std::shared_ptr<cSplit>& pSplit : m_Splits)
         if (pSplit->CommReference == CommRef)
             return pSplit.get();

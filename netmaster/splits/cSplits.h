@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class INetworkSender;
@@ -325,6 +326,11 @@ private:
     // Moves whenever the list or the leaving split changes.
     uint64_t m_iListStamp = 0;
     mutable PriorityState m_Priority;
+    // GetSplitByCommRef's index of the splits by reference, made again when
+    // the list changed (m_iListStamp then).
+    mutable std::unordered_map<int32_t, cSplit*> m_ByCommRef;
+    mutable uint64_t m_iByCommRefStamp = 0;
+    mutable bool m_bByCommRefMade = false;
     mutable StageScan m_NearEndScan;
     mutable StageScan m_ExtroScan;
     mutable StageScan m_CompletedScan;

@@ -428,3 +428,31 @@ TEST(SplitsLogStatus, NetworkStatusIsTheBusiestSplits)
 }
 
 } // namespace
+
+namespace {
+
+// --- looking up a split by its connection ---------------------------------------
+
+TEST(SplitsLookup, ByConnectionFollowsAddsRemovalsAndReferencesChangedOnTheSplit)
+{
+    Network net;
+    cSplit* pA = net.Add(3, kFullList);
+    cSplit* pB = net.Add(4, kFullList);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(3), pA);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(4), pB);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(5), nullptr);
+
+    cSplit* pC = net.Add(5, kFullList);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(5), pC);
+    ASSERT_TRUE(net.Splits.RemoveSplitByCommRef(3));
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(3), nullptr);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(4), pB);
+
+    // A reference set on the split itself is found at once, the old one no more.
+    pB->CommReference = 9;
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(4), nullptr);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(9), pB);
+    EXPECT_EQ(net.Splits.GetSplitByCommRef(5), pC);
+}
+
+} // namespace
