@@ -20,7 +20,7 @@
 #include "netmaster/splits/cSplits.h"
 #include "netmaster/splits/cSplitsHardwareAdapter.h"
 #include "netmaster/network/settings/cSplitsSettingsAdapter.h"
-#include "common/frmSplash.h"
+#include "common/widgets/frmSplash.h"
 #include "netmaster/windows/uSplit.h"
 
 #include <QAction>
