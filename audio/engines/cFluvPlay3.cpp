@@ -614,7 +614,9 @@ void cFluvPlay3::CloseDevice()
 {
     if (m_pWatcher) {
         m_pWatcher->Detach();
-        m_pWatcher.reset();
+        // The owner may close the player from inside the watcher's own call
+        // (a failure reported from it): the watcher goes once that call is over.
+        m_pWatcher.release()->deleteLater();
     }
     if (m_pDevice) {
         m_pDevice->Drop();

@@ -24,6 +24,7 @@ struct Recorder : IFluvPlayCallback
     int paused = 0;
     int levels = 0;
     int terminated = 0;
+    std::function<void()> onError;
     void BufferAvailable(int32_t lUserData) override { available.push_back(lUserData); }
     void Playing() override { ++playing; }
     void Paused() override { ++paused; }
@@ -32,6 +33,8 @@ struct Recorder : IFluvPlayCallback
     void PlayerError(int32_t lCode, const QString& strText) override
     {
         errors.push_back(QStringLiteral("%1 ").arg(lCode) + strText);
+        if (onError)
+            onError();
     }
 };
 
@@ -289,6 +292,28 @@ TEST_F(PlayEngineTest, AFailedWriteIsReported)
     engine->StartPlayback();
     devices.Play(200);
     EXPECT_EQ(devices.Device()->PlayedFrames(), 170);
+}
+
+TEST_F(PlayEngineTest, TheOwnerMayCloseThePlayerFromADeviceFailureAndOpenItAgain)
+{
+    Open();
+    ASSERT_EQ(engine->AddArray(Ramp(160, 0), 1), 0);
+    ASSERT_EQ(engine->AddArray(Ramp(160, 0), 2), 0);
+    engine->StartPlayback();
+    recorder.onError = [this] { EXPECT_EQ(engine->TerminateFluvane(), 0); };
+    devices.Device()->FailNext(77);
+    devices.Device()->Advance(160);
+    playtest::Settle();
+    ASSERT_EQ(recorder.errors.size(), 1u);
+    EXPECT_EQ(recorder.errors[0], QStringLiteral("77 WaveOut Device failed"));
+
+    recorder.onError = nullptr;
+    Open();
+    ASSERT_EQ(engine->AddArray(Ramp(160, 0), 3), 0);
+    engine->StartPlayback();
+    devices.Play(200);
+    EXPECT_EQ(devices.Device()->PlayedFrames(), 160);
+    EXPECT_EQ(recorder.available, std::vector<int32_t>{3});
 }
 
 TEST(PlayEngineSettingsTest, TheBufferCountStaysWithinWhatTheRingAllows)

@@ -1,26 +1,19 @@
 #include "netmaster/windows/frmMain.h"
 
 #include "common/CommonModule.h"
-#include "netmaster/splits/DeferredNetworkSender.h"
-#include "netmaster/hardware/Hardware3_FN.h"
-#include "netmaster/windows/HardwareActionTargets.h"
-#include "netmaster/splits/HardwareLineActions.h"
 #include "netmaster/windows/IDesktopActions.h"
-#include "netmaster/windows/IHardwareManager.h"
 #include "netmaster/windows/INetworkWindow.h"
-#include "netmaster/windows/KeepAwake.h"
 #include "netmaster/windows/MasterStatus.h"
 #include "netmaster/windows/MonitorLaunch.h"
-#include "netmaster/windows/RenderServices.h"
+#include "netmaster/windows/Renderer.h"
 #include "netmaster/windows/SplitRowLayout.h"
 #include "netmaster/windows/StartupRules.h"
 #include "netmaster/windows/VelmarStartup.h"
+#include "netmaster/contracts/INetworkSender.h"
 #include "netmaster/network/settings/cSettings.h"
 #include "netmaster/splits/cSplit.h"
 #include "netmaster/splits/cSplits.h"
-#include "netmaster/splits/cSplitsHardwareAdapter.h"
-#include "netmaster/network/settings/cSplitsSettingsAdapter.h"
-#include "common/frmSplash.h"
+#include "common/widgets/frmSplash.h"
 #include "netmaster/windows/uSplit.h"
 
 #include <QAction>
@@ -250,24 +243,24 @@ void frmMain::BuildWindow()
     m_pLogging->setFrameStyle(QFrame::Panel | QFrame::Sunken);
 
     connect(pEject, &QToolButton::clicked, this, [this]() {
-        if (m_pSplits)
-            m_pSplits->CartGroupDumpAll(true, crAll);
+        if (Splits())
+            Splits()->CartGroupDumpAll(true, crAll);
     });
     connect(CommandButton(QStringLiteral("cmdPlayBreak")), &QToolButton::clicked, this, [this]() {
-        if (m_pSplits)
-            m_pSplits->BreakPlay(true, crAll);
+        if (Splits())
+            Splits()->BreakPlay(true, crAll);
     });
     connect(CommandButton(QStringLiteral("cmdCueBreak")), &QToolButton::clicked, this, [this]() {
-        if (m_pSplits)
-            m_pSplits->BreakReCueCurrent(true, crAll);
+        if (Splits())
+            Splits()->BreakReCueCurrent(true, crAll);
     });
     connect(CommandButton(QStringLiteral("cmdDumpBreak")), &QToolButton::clicked, this, [this]() {
-        if (m_pSplits)
-            m_pSplits->BreakDump(true, true, crAll);
+        if (Splits())
+            Splits()->BreakDump(true, true, crAll);
     });
     connect(CommandButton(QStringLiteral("cmdPreviousBreak")), &QToolButton::clicked, this, [this]() {
-        if (m_pSplits)
-            m_pSplits->BreakCuePrevious(true, crAll);
+        if (Splits())
+            Splits()->BreakCuePrevious(true, crAll);
     });
     resize(1200, 800);
 }
@@ -292,8 +285,8 @@ void frmMain::BuildMenus()
     QAction* pViewNet = pView->addAction(QStringLiteral("View Network &Master Status"));
     pViewNet->setObjectName(QStringLiteral("mnuViewNetMaster"));
     connect(pViewNet, &QAction::triggered, this, [this]() {
-        if (m_pNetworkWindow)
-            m_pNetworkWindow->ShowWindow(this);
+        if (NetworkWindow())
+            NetworkWindow()->ShowWindow(this);
     });
     QAction* pDiag = pView->addAction(QStringLiteral("View &Diagnostics"));
     pDiag->setObjectName(QStringLiteral("mnuDiagnostics"));
@@ -395,107 +388,60 @@ void frmMain::CloseSplash()
     }
 }
 
-bool frmMain::StopStartup()
+void frmMain::ShowSplash()
 {
-    CloseSplash();
-    CloseFromCode();
-    return false;
+    if (!m_Services.ShowSplash || m_pSplash)
+        return;
+    m_pSplash = std::make_unique<frmSplash>();
+    m_pSplash->show();
 }
 
-bool frmMain::Load()
+void frmMain::UseRenderer(Renderer* pRenderer)
 {
-    const StartupComponents& components = CurrentStartupComponents();
-    InitDebugLevel();
+    if (m_pRenderer)
+        disconnect(m_pRenderer, nullptr, this, nullptr);
+    m_pRenderer = pRenderer;
+    if (m_pRenderer)
+        connect(m_pRenderer, &Renderer::FactorsChanged, this, &frmMain::ApplyColours);
+}
 
-    if (!StartupRules::ScreenWideEnough(components.ScreenWidth())) {
-        Prompter::Current().MessageBox(StartupRules::ScreenWarningText(), QString::fromLatin1(Title),
-                                       Prompter::Icon::Warning, Prompter::Buttons::Ok, true, this);
-        return StopStartup();
-    }
-
-    if (m_Services.ShowSplash) {
-        m_pSplash = std::make_unique<frmSplash>();
-        m_pSplash->show();
-    }
-
-    WriteDebug(QStringLiteral("Creating Renderers"));
-    m_pRenderServices = std::make_unique<RenderServices>();
-    m_pRenderer = m_pRenderServices->Item(1);
-    connect(m_pRenderer, &Renderer::FactorsChanged, this, &frmMain::ApplyColours);
-
-    WriteDebug(QStringLiteral("Creating Settings Classes"));
-    m_pSender = std::make_unique<DeferredNetworkSender>();
-    m_pSettings = std::make_unique<cSettings>();
-    m_pSettingsAdapter = std::make_unique<cSplitsSettingsAdapter>(*m_pSettings);
-    m_pHardwareAdapter = std::make_unique<cSplitsHardwareAdapter>();
-    SplitsServices services;
-    services.Sender = m_pSender.get();
-    services.Hardware = m_pHardwareAdapter.get();
-    services.View = this;
-    services.Settings = m_pSettingsAdapter.get();
-    m_pSplits = std::make_unique<cSplits>(services);
-
-    gEnterpriseMode = !gStandardMode;
-    if (gEnterpriseMode) {
+void frmMain::UseColourScheme(bool bEnterprise)
+{
+    if (bEnterprise) {
         for (QToolButton* pButton : m_Buttons) {
             pButton->setAutoRaise(true);
             pButton->setProperty("enterpriseLook", true);
         }
-        m_pRenderer->SetColourScheme(Renderer::EnterpriseScheme);
+        if (m_pRenderer)
+            m_pRenderer->SetColourScheme(Renderer::EnterpriseScheme);
     } else {
         ApplyColours();
     }
+}
 
-    if (!InitialiseVelmarNetwork(nullptr, true, StartupRules::ProductKey, QString()))
-        return StopStartup();
-
-    const QString strOptions = qdGeneralFunctions.StartupOptions();
+void frmMain::ApplyStartupOptions(const QString& strOptions)
+{
     if (StartupRules::HasStartupSwitch(strOptions, QStringLiteral("/NOSETTINGS")))
         m_pSettingsMenu->menuAction()->setVisible(false);
+}
 
+void frmMain::RestorePlacement()
+{
     // Without a saved placement (the first run) the window opens maximised.
     if (!qdControlFunctions.RestoreFormPlacement(StartupRules::ProductKey, this))
         setWindowState(windowState() | Qt::WindowMaximized);
+}
 
-    SetSplashStatus(QStringLiteral("Loading Hardware Manager..."));
-    ReadHardwareSettings(HardwareProfileKey(gProfileName), false);
-    if (m_Services.MakeHardwareManager) {
-        m_pHardwareManager = m_Services.MakeHardwareManager();
-        if (m_pHardwareManager)
-            m_pHardwareManager->Load();
-    }
-    m_pHardwareTargets = MakeHardwareActionTargets(*m_pSplits, *m_pSettings->NetworkControl, [this]() {
-        if (m_pNetworkWindow)
-            m_pNetworkWindow->InitialiseNetworkSockets();
-    });
-    m_pHardwareActions = std::make_unique<HardwareLineActions>(*m_pHardwareTargets);
-
-    gHWCallback = this;
-    SetHardwareItem(haMiscOutput, hlvFlash, 1, kHardwareAny, kHardwareAny, kHardwareAny, false);
-
-    SetSplashStatus(QStringLiteral("Loading Network Master..."));
-    if (m_Services.MakeNetworkWindow)
-        m_pNetworkWindow = m_Services.MakeNetworkWindow(*this);
-    if (m_pNetworkWindow)
-        m_pSender->Attach(&m_pNetworkWindow->Sender());
-
-    SetSplashStatus(QStringLiteral("Getting Velmar Network Settings..."));
-    if (!m_pSettings->ReadSettings(gProfileName)) {
-        if (!m_pSettings->DisplaySettings())
-            return StopStartup();
-    }
-
+void frmMain::ShowAtStartup()
+{
     setMinimumSize(StartupRules::MinimumWindowWidth, StartupRules::MinimumWindowHeight);
     if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized)))
         resize(qMax(width(), StartupRules::MinimumWindowWidth), qMax(height(), StartupRules::MinimumWindowHeight));
-
     show();
+}
 
-    const auto range = StartupRules::InitialBreakRange(qdDateFunctions.NowSerialDate());
-    m_pSplits->RequestBreaksRange(range.first, range.second);
-
-    LoadSettings();
-
+void frmMain::FinishStartup(const QString& strOptions)
+{
     LayoutClockStrip();
     UpdateSplitDisplay();
     // Start-up shows its state at once; from here on the window follows events with its refresh.
@@ -516,28 +462,27 @@ bool frmMain::Load()
         QuendraPaths::ProgramFolder() + QLatin1Char('/') + QString::fromLatin1(UpdateInfoFile);
     if (IsUpdateInfoNew(strUpdateFile, StartupRules::ProductKey))
         ShowUpdateInformation();
-    return true;
 }
 
 bool frmMain::LoadSettings()
 {
-    if (m_Services.MakeKeepAwake && !m_pKeepAwake)
-        m_pKeepAwake = m_Services.MakeKeepAwake();
-    if (m_pKeepAwake)
-        m_pKeepAwake->Acquire();
+    if (m_pProgram)
+        m_pProgram->ApplySettings();
+    return true;
+}
 
-    if (m_pSettings)
-        m_pPrioritySep->setVisible(!m_pSettings->PrioritySplitIPAddress().isEmpty());
-
-    if (m_pSplits && !(m_pNetworkWindow && m_pNetworkWindow->HasMaster()))
-        m_pSplits->BreakCueSD(qdDateFunctions.NowSerialDate(), false, true, true, true, crAll, false);
-
-    if (m_pNetworkWindow)
-        m_pNetworkWindow->LoadSettings();
-
+void frmMain::ShowSettings()
+{
+    if (const cSettings* pSettings = Settings())
+        m_pPrioritySep->setVisible(!pSettings->PrioritySplitIPAddress().isEmpty());
     UpdateNetMasterCaption();
     LayoutWindow();
-    return true;
+}
+
+void frmMain::ReleaseRows()
+{
+    for (uSplit* pRow : m_Rows)
+        pRow->SetSplit(nullptr);
 }
 
 // ---------------------------------------------------------------------------
@@ -587,39 +532,14 @@ void frmMain::Unload()
     m_pClockTimer->stop();
     CloseSplash();
 
-    if (m_pSplits && m_pSettings && m_bLoaded)
+    if (Splits() && Settings() && m_bLoaded)
         qdControlFunctions.SaveFormPlacement(StartupRules::ProductKey, this);
 
-    if (m_pHardwareManager) {
-        m_pHardwareManager->Unload();
-        m_pHardwareManager.reset();
-    }
-    if (gHWCallback == this)
-        gHWCallback = nullptr;
-    m_pHardwareActions.reset();
-    m_pHardwareTargets.reset();
+    if (m_pProgram)
+        m_pProgram->ShutDown();
+    ReleaseRows();
 
-    // The network master window closes its links before the split collection
-    // goes, since every closed link is reported to the collection.
-    if (m_pNetworkWindow) {
-        m_pNetworkWindow->Unload();
-        m_pSender->Attach(nullptr);
-        m_pNetworkWindow.reset();
-    }
-
-    for (uSplit* pRow : m_Rows)
-        pRow->SetSplit(nullptr);
-    m_pSplits.reset();
-    m_pSettingsAdapter.reset();
-    m_pHardwareAdapter.reset();
-    m_pSettings.reset();
-
-    TerminateVelmarNetworkMaster();
-    m_pKeepAwake.reset();
-
-    if (m_pRenderer)
-        disconnect(m_pRenderer, nullptr, this, nullptr);
-    m_pRenderer = nullptr;
+    UseRenderer(nullptr);
     WriteDebug(QStringLiteral("Main window unloaded"), dbmStandard, qdOutdent);
     emit Unloaded();
 }
@@ -629,10 +549,10 @@ void frmMain::Unload()
 
 void frmMain::ShowNetMasterCaption()
 {
-    if (!m_pSplits || !m_pSettings)
+    if (!Splits() || !Settings())
         return;
-    const cNetworkControl* pControl = m_pSettings->NetworkControl.get();
-    const MasterLinkState links = m_pNetworkWindow ? m_pNetworkWindow->LinkState() : MasterLinkState();
+    const cNetworkControl* pControl = Settings()->NetworkControl.get();
+    const MasterLinkState links = NetworkWindow() ? NetworkWindow()->LinkState() : MasterLinkState();
     const MasterStatus status =
         MasterStatusFor(pControl ? pControl->MasterMode : 0, links, pControl ? pControl->MasterAddress : QString());
     if (status.SystemColour != m_bMasterSystemColour || (!status.SystemColour && status.BackColour != m_MasterColour) ||
@@ -648,20 +568,20 @@ void frmMain::ShowNetMasterCaption()
     }
     if (m_pMasterStatus->text() != status.Caption)
         m_pMasterStatus->setText(status.Caption);
-    const QString strSlaves = SlavesPanelText(m_pNetworkWindow ? m_pNetworkWindow->NumberSlavesConnected() : 0,
-                                              m_pNetworkWindow ? m_pNetworkWindow->NumberSplitsConnected(false) : 0);
+    const QString strSlaves = SlavesPanelText(NetworkWindow() ? NetworkWindow()->NumberSlavesConnected() : 0,
+                                              NetworkWindow() ? NetworkWindow()->NumberSplitsConnected(false) : 0);
     if (m_pSlaves->text() != strSlaves)
         m_pSlaves->setText(strSlaves);
 }
 
 void frmMain::ShowLogRange()
 {
-    if (!m_pSplits)
+    if (!Splits())
         return;
     const QString strText = QStringLiteral("Requested Break Range: ") +
-        qdDateFunctions.SerialDateToText(m_pSplits->BreaksRangeStartDate(), 4) + QStringLiteral("->") +
-        qdDateFunctions.SerialDateToText(m_pSplits->BreaksRangeEndDate(), 4) + QStringLiteral(" Current Break: ") +
-        qdDateFunctions.SerialDateToText(m_pSplits->GetCurrentBreakDate(), 4);
+        qdDateFunctions.SerialDateToText(Splits()->BreaksRangeStartDate(), 4) + QStringLiteral("->") +
+        qdDateFunctions.SerialDateToText(Splits()->BreaksRangeEndDate(), 4) + QStringLiteral(" Current Break: ") +
+        qdDateFunctions.SerialDateToText(Splits()->GetCurrentBreakDate(), 4);
     if (m_pRequestedRange->text() != strText)
         m_pRequestedRange->setText(strText);
 }
@@ -682,7 +602,7 @@ void frmMain::UpdateSplitDisplay()
 {
     // Each row follows its split from now on; showing, hiding and placing the
     // rows waits for the refresh.
-    const int lSplits = m_pSplits ? m_pSplits->NumberSplits() : 0;
+    const int lSplits = Splits() ? Splits()->NumberSplits() : 0;
     for (int i = 1; i <= lSplits; ++i) {
         if (int(m_Rows.size()) < i) {
             auto* pRow = new uSplit(m_pRenderer, m_pNetworksInner, m_pRefresh);
@@ -692,7 +612,7 @@ void frmMain::UpdateSplitDisplay()
                     [this, i](int Button, int Shift, float X, float Y) { SplitRowMouseUp(i, Button, Shift, X, Y); });
             m_Rows.push_back(pRow);
         }
-        m_Rows[size_t(i - 1)]->SetSplit(m_pSplits->SplitShared(int16_t(i)));
+        m_Rows[size_t(i - 1)]->SetSplit(Splits()->SplitShared(int16_t(i)));
     }
     for (size_t i = size_t(lSplits); i < m_Rows.size(); ++i)
         m_Rows[i]->SetSplit(nullptr);
@@ -819,7 +739,7 @@ void frmMain::changeEvent(QEvent* pEvent)
 
 void frmMain::LayoutWindow()
 {
-    if (isMinimized() || !m_pSettings)
+    if (isMinimized() || !Settings())
         return;
     const QWidget* pCentral = centralWidget();
     const int lTop = pCentral->height() - ClockSweepHeight;
@@ -843,16 +763,15 @@ void frmMain::LayoutInfo()
 
 void frmMain::LayoutRows()
 {
-    if (!m_pSplits || !m_pSettings)
+    if (!Splits() || !Settings())
         return;
     std::vector<SplitRowInput> inputs;
-    for (int i = 1; i <= m_pSplits->NumberSplits(); ++i) {
-        const cSplit* pSplit = m_pSplits->Split(int16_t(i));
+    for (int i = 1; i <= Splits()->NumberSplits(); ++i) {
+        const cSplit* pSplit = Splits()->Split(int16_t(i));
         inputs.push_back({pSplit ? pSplit->SplitAddress() : QString(), i <= int(m_Rows.size())});
     }
-    const SplitRowsLayout layout =
-        LayoutSplitRows(m_pNetworksInner->width() * 15, m_pSettings->PrioritySplitIPAddress(),
-                        m_pSplits->PriorityIsConnected(), inputs);
+    const SplitRowsLayout layout = LayoutSplitRows(m_pNetworksInner->width() * 15, Settings()->PrioritySplitIPAddress(),
+                                                   Splits()->PriorityIsConnected(), inputs);
     if (layout.PrioritySeparator)
         m_pPrioritySep->setGeometry(TwipsToPixels(*layout.PrioritySeparator));
     for (size_t i = 0; i < layout.Rows.size(); ++i) {
@@ -903,9 +822,9 @@ void frmMain::SplitRowMouseUp(int Index, int Button, int, float, float)
 
 void frmMain::ConnectUsingMonitor()
 {
-    if (!m_pSplits || !m_Services.Desktop)
+    if (!Splits() || !m_Services.Desktop)
         return;
-    const cSplit* pSplit = m_pSplits->Split(int16_t(m_lPopupTag));
+    const cSplit* pSplit = Splits()->Split(int16_t(m_lPopupTag));
     if (!pSplit)
         return;
     const QStringList lstCandidates =
@@ -930,12 +849,12 @@ void frmMain::ConnectUsingMonitor()
 
 void frmMain::ShowHistory()
 {
-    if (!m_pSplits || !m_pNetworkWindow || !m_Services.ShowTextPreview)
+    if (!Splits() || !NetworkWindow() || !m_Services.ShowTextPreview)
         return;
-    const cSplit* pSplit = m_pSplits->Split(int16_t(m_lPopupTag));
+    const cSplit* pSplit = Splits()->Split(int16_t(m_lPopupTag));
     if (!pSplit)
         return;
-    m_Services.ShowTextPreview(m_pNetworkWindow->ConnectionHistory(pSplit->CommReference),
+    m_Services.ShowTextPreview(NetworkWindow()->ConnectionHistory(pSplit->CommReference),
                                QStringLiteral("Display Connection History"), this);
 }
 
@@ -986,19 +905,10 @@ void frmMain::VelmarFileLocations()
 
 void frmMain::VelmarSettings()
 {
-    if (!m_pSettings)
+    if (!Settings())
         return;
-    if (m_pSettings->DisplaySettings()) {
+    if (Settings()->DisplaySettings()) {
         LoadSettings();
         UpdateSplitDisplay();
     }
-}
-
-// ---------------------------------------------------------------------------
-// Hardware lines
-
-void frmMain::ProcessHardware(int16_t CardNumber, int16_t LineNumber)
-{
-    if (m_pHardwareActions)
-        m_pHardwareActions->ProcessHardware(CardNumber, LineNumber);
 }

@@ -3,50 +3,36 @@
 // priority split's first), the requested break range with the network's
 // current break, the communication log, the master status and connection
 // counts, the five command buttons, the menus and the split rows' pop-up.
-// Load() runs the program's start-up; closing the window runs its shut-down.
-// It is the hardware lines' callback while the program runs.
+// The program (IMainWindowProgram) builds the objects the window shows and
+// calls the window's start-up steps in order; closing the window runs the
+// program's shut-down.
 // User-interface thread only.
 
-#include "netmaster/hardware/IHardware3Callback.h"
 #include "netmaster/contracts/ISplitsView.h"
 #include "netmaster/windows/DisplayRefresh.h"
+#include "netmaster/windows/IMainWindowProgram.h"
 
 #include <QMainWindow>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class DeferredNetworkSender;
 class IDesktopActions;
-class HardwareLineActions;
-class IHardwareActionTargets;
-class IHardwareManager;
-class INetworkWindow;
-class KeepAwake;
 class QFrame;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
 class QTimer;
 class QToolButton;
-class RenderServices;
 class Renderer;
-class cSettings;
-class cSplits;
-class cSplitsHardwareAdapter;
-class cSplitsSettingsAdapter;
-class frmMain;
 class frmSplash;
 class uSplit;
 
-// What the main window reaches outside itself. Empty entries of windows that
-// are not part of the program yet leave their menu items disabled.
+// The windows and desktop services the main window's menus open. Empty
+// entries of windows that are not part of the program leave their menu
+// items disabled.
 struct MainWindowServices
 {
-    // The network master window, loaded hidden at start-up.
-    std::function<std::unique_ptr<INetworkWindow>(frmMain&)> MakeNetworkWindow;
-    std::function<std::unique_ptr<IHardwareManager>()> MakeHardwareManager;
-    std::function<std::unique_ptr<KeepAwake>()> MakeKeepAwake;
     std::shared_ptr<IDesktopActions> Desktop;
     std::function<void(QWidget* pOwner)> ShowDiagnostics;
     std::function<void(QWidget* pOwner)> ShowHardwareSettings;
@@ -61,7 +47,7 @@ struct MainWindowServices
     bool ShowSplash = true;
 };
 
-class frmMain : public QMainWindow, public ISplitsView, public IHardware3Callback, public DisplayRefreshClient
+class frmMain : public QMainWindow, public ISplitsView, public DisplayRefreshClient
 {
     Q_OBJECT
 public:
@@ -76,9 +62,32 @@ public:
     explicit frmMain(MainWindowServices Services, QWidget* pParent = nullptr);
     ~frmMain() override;
 
-    // Start-up. False when start-up stopped; the window is then unloaded
-    // and the program ends.
-    bool Load();
+    // The program whose objects the window shows; it must outlive the
+    // window's unload.
+    void SetProgram(IMainWindowProgram* pProgram) { m_pProgram = pProgram; }
+
+    // Start-up steps, called by the program in start-up order.
+    void ShowSplash();
+    void SetSplashStatus(const QString& strText);
+    void CloseSplash();
+    // The renderer gives the window its colours; it must outlive the window.
+    void UseRenderer(Renderer* pRenderer);
+    void UseColourScheme(bool bEnterprise);
+    // "/NOSETTINGS" hides the Settings menu.
+    void ApplyStartupOptions(const QString& strOptions);
+    // The saved placement, or maximised on the first run.
+    void RestorePlacement();
+    // Shows the window at least at its minimum size.
+    void ShowAtStartup();
+    // The window's part of applying the settings: the priority bar, the
+    // caption, the layout.
+    void ShowSettings();
+    // The last steps: rows, clock, splash closed; "/diag" opens the
+    // diagnostics window; new update information is shown.
+    void FinishStartup(const QString& strOptions);
+    // Shut-down: the rows let go of their splits before the collection goes.
+    void ReleaseRows();
+
     // Applies the profile's settings to the running program. Always True.
     bool LoadSettings();
 
@@ -111,20 +120,13 @@ public:
     void RefreshNow();
 
     Renderer* GraphicsRenderer() const { return m_pRenderer; }
-    RenderServices* GraphicsRenderServices() const { return m_pRenderServices.get(); }
     // The communication log on screen; the network master window appends to it.
     QPlainTextEdit* txtLog() const { return m_pLog; }
-    // The profile settings of the split collection; null outside start-up and shut-down.
-    cSettings* Settings() const { return m_pSettings.get(); }
-    // The one split collection; null before start-up creates it and after
-    // shut-down releases it.
-    cSplits* Splits() const { return m_pSplits.get(); }
-    INetworkWindow* NetworkWindow() const { return m_pNetworkWindow.get(); }
-    // The running hardware manager; null outside start-up and shut-down.
-    IHardwareManager* HardwareManager() const { return m_pHardwareManager.get(); }
-
-    // Hardware lines: runs an input line's action (HardwareLineActions).
-    void ProcessHardware(int16_t CardNumber, int16_t LineNumber) override;
+    // The program's objects (IMainWindowProgram); null outside start-up and shut-down.
+    cSettings* Settings() const { return m_pProgram ? m_pProgram->Settings() : nullptr; }
+    cSplits* Splits() const { return m_pProgram ? m_pProgram->Splits() : nullptr; }
+    INetworkWindow* NetworkWindow() const { return m_pProgram ? m_pProgram->NetworkWindow() : nullptr; }
+    IHardwareManager* HardwareManager() const { return m_pProgram ? m_pProgram->HardwareManager() : nullptr; }
 
     // Split rows: a mouse-up on row Index (1-based). Left: the monitor
     // program; right: the pop-up menu.
@@ -167,29 +169,16 @@ private:
     void ShowNetMasterCaption();
     void ShowLogRange();
     void ShowSplitRows();
-    void SetSplashStatus(const QString& strText);
-    void CloseSplash();
     void ShowUpdateInformation();
     void OpenHelp(bool bSearch);
     void VelmarFileLocations();
     void VelmarSettings();
-    bool StopStartup();
     QToolButton* MakeButton(const QString& strName, const QString& strTip, const QIcon& icon);
 
     MainWindowServices m_Services;
+    IMainWindowProgram* m_pProgram = nullptr;
     std::unique_ptr<frmSplash> m_pSplash;
-    std::unique_ptr<RenderServices> m_pRenderServices;
     Renderer* m_pRenderer = nullptr;
-    std::unique_ptr<DeferredNetworkSender> m_pSender;
-    std::unique_ptr<cSettings> m_pSettings;
-    std::unique_ptr<cSplitsSettingsAdapter> m_pSettingsAdapter;
-    std::unique_ptr<cSplitsHardwareAdapter> m_pHardwareAdapter;
-    std::unique_ptr<cSplits> m_pSplits;
-    std::unique_ptr<IHardwareManager> m_pHardwareManager;
-    std::unique_ptr<INetworkWindow> m_pNetworkWindow;
-    std::unique_ptr<KeepAwake> m_pKeepAwake;
-    std::unique_ptr<IHardwareActionTargets> m_pHardwareTargets;
-    std::unique_ptr<HardwareLineActions> m_pHardwareActions;
     bool m_bUnloaded = false;
     bool m_bLoaded = false;
 

@@ -5,7 +5,7 @@
 #include "netmaster/hardware/FifoDioDriver.h"
 #include "netmaster/hardware/Hardware3_FN.h"
 #include "netmaster/splits/HardwareLineActions.h"
-#include "netmaster/windows/HardwareActionTargets.h"
+#include "netmaster/app/HardwareActionTargets.h"
 #include "netmaster/hardware/HardwareManager.h"
 #include "netmaster/hardware/HardwareReports.h"
 #include "netmaster/network/settings/cNetworkControl.h"

@@ -1,10 +1,10 @@
 // Which calls each hardware line action makes when its line is set and when
 // it is cleared.
 
-#include "netmaster/windows/tests/hwactions_fakes.h"
+#include "netmaster/app/tests/hwactions_fakes.h"
 
 #include "common/helpers/QuendraPaths.h"
-#include "netmaster/windows/HardwareActionTargets.h"
+#include "netmaster/app/HardwareActionTargets.h"
 #include "netmaster/network/settings/cNetworkControl.h"
 #include "netmaster/splits/cSplits.h"
 #include "common/helpers/qdHelpers.h"

@@ -1,4 +1,4 @@
-// The main window offscreen with three splits: its rows (the priority split's
+// The program started with its main window offscreen and three splits: its rows (the priority split's
 // first), removing a split, the buttons, the master status, the quit
 // question, the start-up switches, the row pop-up and the log box.
 
@@ -9,6 +9,8 @@
 #include "netmaster/network/settings/cSettings.h"
 #include "netmaster/splits/cSplit.h"
 #include "netmaster/splits/cSplits.h"
+#include "netmaster/app/NetworkMasterProgram.h"
+#include "netmaster/hardware/IHardware3Callback.h"
 #include "netmaster/windows/frmMain.h"
 #include "netmaster/windows/uSplit.h"
 #include "netmaster/windows/tests/ui_fakes.h"
@@ -30,7 +32,7 @@ protected:
     void SetUp() override { TestPrompter().Reset(); }
     void TearDown() override
     {
-        window.reset();
+        EndProgram();
         SetStartupComponents(DefaultStartupComponents());
     }
 
@@ -38,9 +40,10 @@ protected:
     bool Load(const QString& strExtra = QString(), int lScreenWidth = 1600)
     {
         UseFakeComponents(log, QStringLiteral("/Profile=Test ") + strExtra, QString(), lScreenWidth);
-        MainWindowServices services;
-        services.ShowSplash = false;
+        ProgramServices services;
+        services.Window.ShowSplash = false;
         services.MakeNetworkWindow = [this](frmMain&) {
+            log.Calls << "Network made";
             auto pNetwork = std::make_unique<FakeNetworkWindow>(log);
             network = pNetwork.get();
             network->Master = bMasterConnected;
@@ -54,19 +57,20 @@ protected:
                                                        return KeepAwake::Taken{true, {}, QString()};
                                                    }}});
         };
-        services.Desktop = desktop;
-        services.ShowDiagnostics = [this](QWidget*) { ++lDiagnosticsShown; };
+        services.Window.Desktop = desktop;
+        services.Window.ShowDiagnostics = [this](QWidget*) { ++lDiagnosticsShown; };
         if (bHardwareSettings)
-            services.ShowHardwareSettings = [this](QWidget* pOwner) {
+            services.Window.ShowHardwareSettings = [this](QWidget* pOwner) {
                 hardwareSettingsOwners << pOwner;
                 hardwareSettingsManager = static_cast<frmMain*>(pOwner)->HardwareManager();
             };
-        services.ShowTextPreview = [this](const QString& strText, const QString& strCaption, QWidget*) {
+        services.Window.ShowTextPreview = [this](const QString& strText, const QString& strCaption, QWidget*) {
             previews << strCaption + QStringLiteral(": ") + strText;
         };
-        window = std::make_unique<frmMain>(std::move(services));
+        program = std::make_unique<NetworkMasterProgram>(std::move(services));
+        window = &program->MainWindow();
         window->resize(1200, 800);
-        return window->Load();
+        return program->Start();
     }
 
     // The rows are shown and placed with the window's next refresh: run it.
@@ -82,7 +86,15 @@ protected:
     int Top(int lRow) const { return window->SplitRow(lRow)->geometry().top(); }
 
     ComponentLog log;
-    std::unique_ptr<frmMain> window;
+    // Ends the program: the window unloads, then everything goes.
+    void EndProgram()
+    {
+        program.reset();
+        window = nullptr;
+    }
+
+    std::unique_ptr<NetworkMasterProgram> program;
+    frmMain* window = nullptr;
     FakeNetworkWindow* network = nullptr;
     std::shared_ptr<RecordingDesktop> desktop = std::make_shared<RecordingDesktop>();
     int lInhibitorsTaken = 0;
@@ -267,12 +279,39 @@ TEST_F(MainWindow, FileExitAnsweredYesShutsDownInOrderWithOneQuestion)
                      .isEmpty());
 }
 
+TEST_F(MainWindow, StartUpBuildsInOrderAndTheProgramTakesTheHardwareLinesWhileItRuns)
+{
+    EXPECT_EQ(gHWCallback, nullptr);
+    ASSERT_TRUE(Load());
+    auto at = [this](const char* pCall) { return log.Calls.indexOf(QString::fromLatin1(pCall)); };
+    ASSERT_GE(at("Hardware Load"), 0) << log.Calls.join(QLatin1Char('|')).toStdString();
+    EXPECT_LT(at("Hardware Load"), at("Network made"));
+    EXPECT_LT(at("Network made"), at("Network LoadSettings"));
+    EXPECT_EQ(log.Calls.count(QStringLiteral("Network LoadSettings")), 1);
+    EXPECT_EQ(gHWCallback, program.get());
+    EXPECT_TRUE(window->isVisible());
+
+    EndProgram();
+    EXPECT_EQ(gHWCallback, nullptr);
+}
+
+TEST_F(MainWindow, AProgramNeverStartedEndsCleanly)
+{
+    ProgramServices services;
+    services.Window.ShowSplash = false;
+    program = std::make_unique<NetworkMasterProgram>(std::move(services));
+    EXPECT_EQ(program->Splits(), nullptr);
+    EXPECT_EQ(program->MainWindow().Splits(), nullptr);
+    EndProgram();
+    EXPECT_EQ(gHWCallback, nullptr);
+}
+
 TEST_F(MainWindow, StartUpSwitchesInAnyCase)
 {
     ASSERT_TRUE(Load(QStringLiteral("/nosettings /DIAG")));
     EXPECT_FALSE(window->SettingsMenu()->menuAction()->isVisible());
     EXPECT_EQ(lDiagnosticsShown, 1);
-    window.reset();
+    EndProgram();
     log = ComponentLog();
     lDiagnosticsShown = 0;
     ASSERT_TRUE(Load(QStringLiteral("/diagnostics")));
@@ -301,7 +340,7 @@ TEST_F(MainWindow, LoadSettingsKeepsAwakeOnceAndCuesNowWithoutAMaster)
     EXPECT_TRUE(window->RangeText().contains(QStringLiteral(" Current Break: ")));
     EXPECT_EQ(log.Calls.count(QStringLiteral("Network LoadSettings")), 3);
 
-    window.reset();
+    EndProgram();
     bMasterConnected = true;
     ASSERT_TRUE(Load());
     EXPECT_EQ(window->Splits()->GetCurrentBreakDate().Date, 0);
@@ -400,7 +439,7 @@ TEST_F(MainWindow, HardwareCardSettingsOpensOverTheWindowWithTheRunningManager)
     ASSERT_NE(pItem, nullptr);
     EXPECT_TRUE(pItem->isEnabled());
     pItem->trigger();
-    EXPECT_EQ(hardwareSettingsOwners, QList<QWidget*>{window.get()});
+    EXPECT_EQ(hardwareSettingsOwners, QList<QWidget*>{window});
     EXPECT_NE(hardwareSettingsManager, nullptr); // the manager start-up loaded, for Apply to reload
     EXPECT_EQ(hardwareSettingsManager, window->HardwareManager());
 }
@@ -411,7 +450,7 @@ TEST_F(MainWindow, FirstRunOpensMaximisedAndASavedPlacementIsRestored)
     qdSettingsFunctions.DeleteRegistryKey(hkCurrentUser, strPlacement);
     ASSERT_TRUE(Load());
     EXPECT_TRUE(window->isMaximized());
-    window.reset();
+    EndProgram();
 
     for (const char* pName : {"Left", "Top"})
         qdSettingsFunctions.WriteRegistryLong(hkCurrentUser, strPlacement, QString::fromLatin1(pName), 10);

@@ -2,9 +2,9 @@
 // "VelNet:Sel Master (BCD)" form one preset number, worked out once the poll
 // has set all of the card's inputs, and applied only when it changed.
 
-#include "netmaster/windows/tests/hwactions_fakes.h"
+#include "netmaster/app/tests/hwactions_fakes.h"
 
-#include "netmaster/windows/HardwareActionTargets.h"
+#include "netmaster/app/HardwareActionTargets.h"
 #include "netmaster/network/settings/cNetworkControl.h"
 #include "netmaster/splits/cSplits.h"
 

@@ -1,4 +1,4 @@
-#include "netmaster/windows/HardwareActionTargets.h"
+#include "netmaster/app/HardwareActionTargets.h"
 
 #include "common/CommonModule.h"
 #include "netmaster/network/settings/cNetworkControl.h"
