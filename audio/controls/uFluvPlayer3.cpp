@@ -119,6 +119,30 @@ int32_t uFluvPlayer3::NextFileCount(int32_t lCount) const
     return (lCount > kFileCountLimit ? 0 : lCount) + 1;
 }
 
+bool uFluvPlayer3::HasAudioFile(const QString& strNoFile, const QString& strNotOpen, int32_t lIndent) const
+{
+    if (DirectFilePlay())
+        return true;
+    if (!m_pFile) {
+        Log(strNoFile, 5, lIndent);
+        return false;
+    }
+    if (!m_pFile->IsOpen()) {
+        if (!strNotOpen.isEmpty())
+            Log(strNotOpen, 5, lIndent);
+        return false;
+    }
+    return true;
+}
+
+bool uFluvPlayer3::FileChangedSince(int32_t lFileCount) const
+{
+    if (lFileCount == m_lFileCount)
+        return false;
+    Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    return true;
+}
+
 // ---- life cycle ------------------------------------------------------------
 
 void uFluvPlayer3::InitProperties()
@@ -720,16 +744,10 @@ int32_t uFluvPlayer3::OpenAudio(const QString& fName)
 bool uFluvPlayer3::CloseAudio()
 {
     Log(QStringLiteral("Start CloseAudio"), 5, kIndent);
-    if (m_pEngine && !DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return true;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting as no audio file open"), 5, kOutdent);
-            return true;
-        }
-    }
+    if (m_pEngine &&
+        !HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting as no audio file open"),
+                      kOutdent))
+        return true;
     m_bReturnBuffers = false;
     if (m_pEngine && m_pEngine->Playing())
         PausePlaybackStream(false);
@@ -768,16 +786,8 @@ bool uFluvPlayer3::PlayAudio()
         Log(QStringLiteral("Exit: No FluvPlay object"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exit: No file open"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exit: No file open"), kOutdent))
+        return false;
     if (m_bIsPlaying) {
         Log(QStringLiteral("Exiting as already playing"), 5, kOutdent);
         return true;
@@ -785,10 +795,8 @@ bool uFluvPlayer3::PlayAudio()
     m_bAudioFinished = m_bFileFinished = false;
     const int32_t fileCount = m_lFileCount;
     m_pEngine->StartPlayback();
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return true;
-    }
     FillPlaybackBuffers();
     TestForFinish();
     Log(QStringLiteral("Finish PlayAudio"), 5, kOutdent);
@@ -808,28 +816,16 @@ bool uFluvPlayer3::PausePlaybackStream(bool bResync)
         Log(QStringLiteral("Exit: No FluvPlay object"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exit as no file opened"), 5, kOutdent);
-            return false;
-        }
-    }
-    m_pEngine->PausePlayback();
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exit as no file opened"), kOutdent))
         return false;
-    }
+    m_pEngine->PausePlayback();
+    if (FileChangedSince(fileCount))
+        return false;
     if (m_lEngineType != efetDigigramHigh) {
         if (bResync) {
             UpdateAudioTimes(false);
-            if (fileCount != m_lFileCount) {
-                Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+            if (FileChangedSince(fileCount))
                 return false;
-            }
             const float position = m_sSecondsPlayed;
             ClearBuffer(true, false);
             SeekTime(position);
@@ -848,16 +844,9 @@ bool uFluvPlayer3::CueAudio()
         Log(QStringLiteral("Exit: No FluvPlay object"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting CueAudio - no hAudioFile"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting CueAudio - no hAudioFile"),
+                      kOutdent))
+        return false;
     if (m_pEngine && (m_pEngine->Flags() & epffSupportsSpeedChange) && m_lEngineType == efetDigigramHigh && m_pDHEngine)
         m_pDHEngine->SetTimeStretch(m_sTimeStretchRatio);
     if (Status() == psCued) {
@@ -870,16 +859,12 @@ bool uFluvPlayer3::CueAudio()
         // the engine's count, and a clock the timer last set at 0 would make
         // the cue skip its seek and leave the reader where it was.
         UpdateAudioTimes(false);
-        if (fileCount != m_lFileCount) {
-            Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+        if (FileChangedSince(fileCount))
             return false;
-        }
         PausePlaybackStream(false);
     }
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return false;
-    }
     const bool flush = EngineSettings().FlushBuffers;
     if (flush)
         m_pEngine->FlushPlayback();
@@ -887,10 +872,8 @@ bool uFluvPlayer3::CueAudio()
         Log(QStringLiteral("Seeking to AudioStart (") + FloatText(m_sAudioStart) + QStringLiteral(")"));
         SeekTime(m_sAudioStart);
     }
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return false;
-    }
     emit CuedEvent();
     Log(QStringLiteral("Finish CueAudio"), 5, kOutdent);
     return true;
@@ -898,16 +881,8 @@ bool uFluvPlayer3::CueAudio()
 
 bool uFluvPlayer3::SeekPercentage(float NewPosition)
 {
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"));
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting as no Audio file open"));
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting as no Audio file open"), 0))
+        return false;
     if (!(NewPosition >= 0.0f))
         NewPosition = 0.0f;
     if (NewPosition > 100.0f)
@@ -918,14 +893,8 @@ bool uFluvPlayer3::SeekPercentage(float NewPosition)
 
 bool uFluvPlayer3::SeekTime(float newTime)
 {
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"));
-            return false;
-        }
-        if (!m_pFile->IsOpen())
-            return false;
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QString(), 0))
+        return false;
     if (!(newTime >= m_sAudioStart))
         newTime = m_sAudioStart;
     if (newTime > m_sAudioEnd)
@@ -942,16 +911,9 @@ bool uFluvPlayer3::SeekSample(int32_t lSample)
         Log(QStringLiteral("Exiting as already seeking"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting as no audio file open"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting as no audio file open"),
+                      kOutdent))
+        return false;
     if (lSample > m_lTotalFileSamples) {
         Log(QStringLiteral("Exiting as request is after the end of the file (%1)").arg(m_lTotalFileSamples), 5,
             kOutdent);
