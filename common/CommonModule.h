@@ -4,7 +4,6 @@
 #include "common/CommandLine.h"
 #include "common/DebugLog.h"
 #include "common/DecodeEscapes.h"
-#include "common/EnableControl.h"
 #include "common/FormatIsoDateTime.h"
 #include "common/GetParameterValue.h"
 #include "common/GetTempFile.h"

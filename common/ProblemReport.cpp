@@ -2,39 +2,14 @@
 
 #include "common/DebugLog.h"
 #include "common/ModuleIdentity.h"
+#include "common/helpers/OverridePointer.h"
 #include "common/helpers/Prompter.h"
 #include "common/RunTimeErrors.h"
-#include <QCursor>
-#include <QGuiApplication>
-#include <QThread>
-
-namespace {
-// Shows the normal arrow while the box is up and restores the pointer after.
-class ArrowPointer
-{
-public:
-    ArrowPointer()
-    {
-        // The pointer belongs to the GUI thread; reports from other threads leave it alone.
-        auto* pApp = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        m_bActive = pApp && QThread::currentThread() == pApp->thread();
-        if (m_bActive)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
-    }
-    ~ArrowPointer()
-    {
-        if (m_bActive)
-            QGuiApplication::restoreOverrideCursor();
-    }
-
-private:
-    bool m_bActive = false;
-};
-} // namespace
 
 QString ReportProblem(const QString& strContext, const QString& strDescription, bool bSilent)
 {
-    ArrowPointer pointer;
+    // The normal arrow while the box is up; the pointer is restored after.
+    const OverridePointer pointer(OverridePointer::Shape::Arrow);
     const QString context = strContext.trimmed();
     const QString description = strDescription.trimmed();
     QString message = QStringLiteral("There was a problem ") + context;

@@ -1,5 +1,6 @@
 #include "common/helpers/cqdFileFunctions.h"
 
+#include "common/helpers/FreeSpaceProbe.h"
 #include "common/helpers/QuendraPaths.h"
 #include "common/helpers/StripFinalSlash.h"
 #include "common/helpers/TextCodec.h"
@@ -8,9 +9,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QStorageInfo>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 #ifndef QUENDRA_VERSION_MAJOR
 #define QUENDRA_VERSION_MAJOR 0
@@ -56,15 +55,7 @@ double cqdFileFunctions::FileLength(const QString& strPath) const
 
 int64_t cqdFileFunctions::FreeSpace(const QString& strFolder, int32_t) const
 {
-    const QStorageInfo si(strFolder);
-    if (si.isValid() && si.isReady())
-        return si.bytesAvailable();
-    // No mount of the path in the mount table (a chroot or a container):
-    // ask the file system itself.
-    struct statvfs fs;
-    if (::statvfs(QFile::encodeName(strFolder).constData(), &fs) != 0)
-        return -1;
-    return static_cast<int64_t>(fs.f_bavail) * static_cast<int64_t>(fs.f_frsize);
+    return FreeSpaceOf(strFolder, SystemFreeSpaceProbe());
 }
 
 QString cqdFileFunctions::GetExtension(const QString& strPath) const

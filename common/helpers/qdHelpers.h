@@ -2,9 +2,11 @@
 #pragma once
 
 #include "common/helpers/DebugConstants.h"
+#include "common/helpers/FreeSpaceProbe.h"
 #include "common/helpers/HexDigitValue.h"
 #include "common/helpers/IniFile.h"
 #include "common/helpers/NameCheck.h"
+#include "common/helpers/OverridePointer.h"
 #include "common/helpers/Prompter.h"
 #include "common/helpers/QuendraPaths.h"
 #include "common/helpers/RegistryStore.h"

@@ -5,9 +5,12 @@
 #include "common/helpers/QuendraPaths.h"
 #include "common/RunTimeErrors.h"
 #include "common/testsupport/ScriptedPrompter.h"
+#include "common/helpers/OverridePointer.h"
 #include "common/helpers/cqdGeneralFunctions.h"
+#include <QCursor>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,6 +81,35 @@ TEST_F(ProblemReportTest, SilentShowsNoBoxButStillLogsAtLevelFive)
     const QString text = ReportProblem(QStringLiteral("reading x"), QStringLiteral("gone"), true);
     EXPECT_TRUE(TestPrompter().ShownItems().isEmpty());
     EXPECT_EQ(Log(), QStringLiteral("10:00:00.00 ") + text + QStringLiteral("\r\n"));
+}
+
+// Notes the pointer shape each box is shown under.
+class PointerNotingPrompter : public ScriptedPrompter
+{
+public:
+    Answer MessageBox(const QString& strText, const QString& strTitle, Icon icon, Buttons buttons, bool bModal,
+                      QWidget* pOwner) override
+    {
+        const QCursor* pCursor = QGuiApplication::overrideCursor();
+        m_Shapes.append(pCursor ? int(pCursor->shape()) : -1);
+        return ScriptedPrompter::MessageBox(strText, strTitle, icon, buttons, bModal, pOwner);
+    }
+    QList<int> m_Shapes;
+};
+
+TEST_F(ProblemReportTest, BoxShowsTheArrowOverABusyPointerWhichComesBackAfter)
+{
+    PointerNotingPrompter prompter;
+    Prompter* pBefore = Prompter::Install(&prompter);
+    {
+        const OverridePointer busy(OverridePointer::Shape::Busy);
+        ReportProblem(QStringLiteral("writing the cards"), QStringLiteral("disk full"), false);
+        ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    Prompter::Install(pBefore);
+    EXPECT_EQ(prompter.m_Shapes, QList<int>{int(Qt::ArrowCursor)});
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 struct NumberCase

@@ -8,11 +8,11 @@
 #include "common/DebugLog.h"
 #include "common/ProblemReport.h"
 #include "common/helpers/NameCheck.h"
+#include "common/helpers/OverridePointer.h"
 #include "common/helpers/RegistryStore.h"
 
-#include <QCursor>
-#include <QGuiApplication>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -274,9 +274,9 @@ bool WriteHardwareSettings(const QString& Key, std::array<HWCard, kHardwareCards
         WriteDebug(QStringLiteral("Exit WriteHardwareSettings : No RegistryKey"), dbmStandard, qdOutdent);
         return false;
     }
-    const bool busyCursor = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
-    if (busyCursor)
-        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    // The busy pointer while the cards are written; the pointer is restored
+    // before the outcome is logged.
+    std::optional<OverridePointer> busy(std::in_place, OverridePointer::Shape::Busy);
 
     ProfileStore store;
     for (int c = 1; c <= kHardwareCards; ++c) {
@@ -318,8 +318,7 @@ bool WriteHardwareSettings(const QString& Key, std::array<HWCard, kHardwareCards
         }
     }
 
-    if (busyCursor)
-        QGuiApplication::restoreOverrideCursor();
+    busy.reset();
     if (!store.AllWritten())
         WriteDebug(QStringLiteral("WriteHardwareSettings: some settings were not stored"));
     WriteDebug(QStringLiteral("Finish WriteHardwareSettings"), dbmStandard, qdOutdent);

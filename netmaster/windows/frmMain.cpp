@@ -13,7 +13,7 @@
 #include "netmaster/network/settings/cSettings.h"
 #include "netmaster/splits/cSplit.h"
 #include "netmaster/splits/cSplits.h"
-#include "common/frmSplash.h"
+#include "common/widgets/frmSplash.h"
 #include "netmaster/windows/uSplit.h"
 
 #include <QAction>

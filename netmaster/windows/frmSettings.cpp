@@ -1,6 +1,6 @@
 #include "netmaster/windows/frmSettings.h"
 
-#include "common/EnableControl.h"
+#include "common/widgets/EnableControl.h"
 #include "common/helpers/IniFile.h"
 #include "common/ModuleIdentity.h"
 #include "common/helpers/Prompter.h"

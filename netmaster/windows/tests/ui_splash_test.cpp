@@ -2,7 +2,7 @@
 // text, the status line and the icon strip.
 
 #include "common/helpers/QuendraPaths.h"
-#include "common/frmSplash.h"
+#include "common/widgets/frmSplash.h"
 #include "netmaster/windows/tests/ui_fakes.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "common/frmSplash.h"
+#include "common/widgets/frmSplash.h"
 
 #include "common/ModuleIdentity.h"
 #include "common/helpers/cqdFileFunctions.h"

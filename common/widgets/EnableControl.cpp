@@ -1,4 +1,4 @@
-#include "common/EnableControl.h"
+#include "common/widgets/EnableControl.h"
 
 #include "common/helpers/cqdControlFunctions.h"
 
