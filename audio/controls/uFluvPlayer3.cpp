@@ -37,6 +37,27 @@ double VariantDouble(const QVariant& v)
     return v.toDouble();
 }
 
+// Ends an engine the player made: it closes its device, lets go of the
+// player and goes.
+template <typename Engine> void EndEngine(std::unique_ptr<Engine>& pEngine)
+{
+    if (!pEngine)
+        return;
+    pEngine->TerminateFluvane();
+    pEngine->SetCallBack(nullptr);
+    pEngine.reset();
+}
+
+// Applies a setting to each engine the player has made: the card's engine
+// first, then the PCM engine.
+template <typename Apply> void ForEachEngine(cFluvPlayDH3* pCardEngine, cFluvPlay3* pPCMEngine, Apply apply)
+{
+    if (pCardEngine)
+        apply(static_cast<_cFluvPlay3&>(*pCardEngine));
+    if (pPCMEngine)
+        apply(static_cast<_cFluvPlay3&>(*pPCMEngine));
+}
+
 bool VariantBool(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString) {
@@ -70,16 +91,8 @@ uFluvPlayer3::~uFluvPlayer3()
     Log(QStringLiteral("Start UserControl_Terminate"), 5, kIndent);
     CloseAudio();
     m_tmrPosition.stop();
-    if (m_pPCMEngine) {
-        m_pPCMEngine->TerminateFluvane();
-        m_pPCMEngine->SetCallBack(nullptr);
-        m_pPCMEngine.reset();
-    }
-    if (m_pDHEngine) {
-        m_pDHEngine->TerminateFluvane();
-        m_pDHEngine->SetCallBack(nullptr);
-        m_pDHEngine.reset();
-    }
+    EndEngine(m_pPCMEngine);
+    EndEngine(m_pDHEngine);
     m_pEngine = nullptr;
     m_pFile.reset();
     m_pConverter.reset();
@@ -215,10 +228,8 @@ int16_t uFluvPlayer3::WaveOutDeviceNumber() const
 void uFluvPlayer3::SetWaveOutDeviceNumber(int16_t iDevice)
 {
     m_iWaveOutDeviceNumber = iDevice;
-    if (m_pDHEngine)
-        m_pDHEngine->SetWaveDeviceNumber(iDevice);
-    if (m_pPCMEngine)
-        m_pPCMEngine->SetWaveDeviceNumber(iDevice);
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(),
+                  [&](_cFluvPlay3& engine) { engine.SetWaveDeviceNumber(iDevice); });
     emit PropertyChanged(QStringLiteral("WaveOutDeviceNumber"));
 }
 
@@ -228,10 +239,8 @@ void uFluvPlayer3::SetWaveBufferLengthms(int32_t lLength)
         Box(QStringLiteral("Invalid Buffer Length Specified"), true);
         return;
     }
-    if (m_pDHEngine)
-        m_pDHEngine->SetWaveBufferLengthms(lLength);
-    if (m_pPCMEngine)
-        m_pPCMEngine->SetWaveBufferLengthms(lLength);
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(),
+                  [&](_cFluvPlay3& engine) { engine.SetWaveBufferLengthms(lLength); });
     m_lWaveBufferLengthms = lLength;
     emit PropertyChanged(QStringLiteral("WaveBufferLengthms"));
 }
@@ -242,10 +251,8 @@ void uFluvPlayer3::SetNumberWaveBuffers(int32_t lCount)
         Box(QStringLiteral("Invalid Number of Wave Buffers Specified "), true);
         return;
     }
-    if (m_pDHEngine)
-        m_pDHEngine->SetNumberWaveBuffers(int16_t(std::min(lCount, 32767)));
-    if (m_pPCMEngine)
-        m_pPCMEngine->SetNumberWaveBuffers(int16_t(std::min(lCount, 32767)));
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(),
+                  [&](_cFluvPlay3& engine) { engine.SetNumberWaveBuffers(int16_t(std::min(lCount, 32767))); });
     m_lNumberWaveBuffers = lCount;
     emit PropertyChanged(QStringLiteral("NumberWaveBuffers"));
 }
@@ -472,14 +479,10 @@ bool uFluvPlayer3::SetSoundcardFormat(int32_t eSampleRate, int32_t eChannels)
         m_pStretchLeft->SetSampleRate(m_lSampleRate);
         m_pStretchRight->SetSampleRate(m_lSampleRate);
     }
-    if (m_pDHEngine) {
-        m_pDHEngine->SetChannels(m_iChannels);
-        m_pDHEngine->SetSampleRate(m_lSampleRate);
-    }
-    if (m_pPCMEngine) {
-        m_pPCMEngine->SetChannels(m_iChannels);
-        m_pPCMEngine->SetSampleRate(m_lSampleRate);
-    }
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(), [&](_cFluvPlay3& engine) {
+        engine.SetChannels(m_iChannels);
+        engine.SetSampleRate(m_lSampleRate);
+    });
     return false;
 }
 
@@ -525,11 +528,7 @@ bool uFluvPlayer3::InitPCMPlayer()
     m_pPCMEngine->SetCallBack(this);
     m_pPCMEngine->SetPlayerReference(m_lPlayerReference);
     m_sStoredVolume = m_pPCMEngine->PlayVolume();
-    m_pPCMEngine->SetChannels(m_iChannels);
-    m_pPCMEngine->SetSampleRate(m_lSampleRate);
-    m_pPCMEngine->SetWaveDeviceNumber(m_iWaveOutDeviceNumber);
-    m_pPCMEngine->SetWaveBufferLengthms(m_lWaveBufferLengthms);
-    m_pPCMEngine->SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
+    ApplyFormatAndBuffers(*m_pPCMEngine, m_iWaveOutDeviceNumber);
     Log(QStringLiteral("Finish InitPCMPlayer"), 5, kOutdent);
     return true;
 }
@@ -553,14 +552,19 @@ bool uFluvPlayer3::InitDHPlayer()
     }
     m_pDHEngine->SetCallBack(this);
     m_pDHEngine->SetPlayerReference(m_lPlayerReference);
-    m_pDHEngine->SetChannels(m_iChannels);
-    m_pDHEngine->SetSampleRate(m_lSampleRate);
     // The card's outputs are numbered from 1.
-    m_pDHEngine->SetWaveDeviceNumber(std::max<int32_t>(1, m_iWaveOutDeviceNumber));
-    m_pDHEngine->SetWaveBufferLengthms(m_lWaveBufferLengthms);
-    m_pDHEngine->SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
+    ApplyFormatAndBuffers(*m_pDHEngine, std::max<int32_t>(1, m_iWaveOutDeviceNumber));
     Log(QStringLiteral("Finish InitDHPlayer"), 5, kOutdent);
     return true;
+}
+
+void uFluvPlayer3::ApplyFormatAndBuffers(_cFluvPlay3& engine, int32_t lDevice)
+{
+    engine.SetChannels(m_iChannels);
+    engine.SetSampleRate(m_lSampleRate);
+    engine.SetWaveDeviceNumber(lDevice);
+    engine.SetWaveBufferLengthms(m_lWaveBufferLengthms);
+    engine.SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
 }
 
 void uFluvPlayer3::InitNCTFile()

@@ -239,6 +239,9 @@ private:
     // Engine choice and time stretch.
     bool InitPCMPlayer();
     bool InitDHPlayer();
+    // A new engine takes the player's format, its device lDevice and the
+    // player's buffers.
+    void ApplyFormatAndBuffers(_cFluvPlay3& engine, int32_t lDevice);
     void InitNCTFile();
     void InitTimeStretch();
     void TimeStretchArray(std::vector<int16_t>& aryInteger);

@@ -40,6 +40,19 @@ bool CopyActive(const Event (&events)[N], Reference reference, Event& found)
     return false;
 }
 
+// Empties the first active slot among events that match accepts; true when
+// there was one.
+template <typename Event, std::size_t N, typename Match> bool ClearFirst(Event (&events)[N], Match match)
+{
+    for (Event& e : events) {
+        if (e.Active && match(e)) {
+            e = Event{};
+            return true;
+        }
+    }
+    return false;
+}
+
 // The slot index (from 1) names when it holds an event not yet told
 // (pNotified); otherwise null, with the reason given to logExit (strAlready
 // when it was told).
@@ -199,14 +212,8 @@ bool uFluvPlayer3::AddVolumeChangeEvent(tyVolChangeEvent& e)
 bool uFluvPlayer3::RemoveVolumeChangeEvent(int16_t ReferenceNumber)
 {
     Log(QStringLiteral("Start RemoveVolumeChangeEvent:%1").arg(ReferenceNumber), 5, kIndent);
-    bool removed = false;
-    for (tyVolChangeEvent& e : m_volumeEvents) {
-        if (e.Active && e.Reference == ReferenceNumber) {
-            e = tyVolChangeEvent{};
-            removed = true;
-            break;
-        }
-    }
+    const bool removed =
+        ClearFirst(m_volumeEvents, [&](const tyVolChangeEvent& e) { return e.Reference == ReferenceNumber; });
     UpdateVolumeChangeEventTimes();
     if (m_sFirstVolumeChangeEventTime == -1 && PlayVolume() != m_sStoredVolume)
         SetAudioVolume(m_sStoredVolume);
@@ -415,14 +422,9 @@ bool uFluvPlayer3::AddPositionNotifyEvent(tyPositionNotifyEvent& e)
 bool uFluvPlayer3::RemovePositionNotifyEvent(int32_t Reference, int32_t UserData)
 {
     Log(QStringLiteral("Start RemovePositionNotifyEvent:%1, %2").arg(Reference).arg(UserData), 5, kIndent);
-    bool removed = false;
-    for (tyPositionNotifyEvent& e : m_positionEvents) {
-        if (e.Active && e.Reference == Reference && e.UserData == UserData) {
-            e = tyPositionNotifyEvent{};
-            removed = true;
-            break;
-        }
-    }
+    const bool removed = ClearFirst(m_positionEvents, [&](const tyPositionNotifyEvent& e) {
+        return e.Reference == Reference && e.UserData == UserData;
+    });
     UpdatePositionNotifyEventTimes();
     Log(QStringLiteral("Finish RemovePositionNotifyEvent"), 5, kOutdent);
     return removed;
