@@ -1,5 +1,6 @@
 #include "audio/engines/cFluvEngineSetup.h"
 
+#include "audio/device/AudioDeviceWatcher.h"
 #include "audio/engines/cFluvMailbox.h"
 
 #include <algorithm>
@@ -87,6 +88,14 @@ void cFluvEngineSetup::SetCallBack(bool bCallBack, const std::function<void()>& 
           5, kIndent);
     store();
     m_log(QStringLiteral("Finish Set Callback"), 5, kOutdent);
+}
+
+void cFluvEngineSetup::ReleaseWatcher(std::unique_ptr<AudioDeviceWatcher>& pWatcher)
+{
+    if (!pWatcher)
+        return;
+    pWatcher->Detach();
+    pWatcher.release()->deleteLater();
 }
 
 void cFluvEngineSetup::ReleaseMailbox(cFluvMailbox* pMailbox, const QString& strMailbox, const QString& strHandler,

@@ -7,7 +7,9 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
+class AudioDeviceWatcher;
 class cFluvMailbox;
 
 class cFluvEngineSetup
@@ -36,6 +38,11 @@ public:
     // strHandler are the names the log lines give them.
     void ReleaseMailbox(cFluvMailbox* pMailbox, const QString& strMailbox, const QString& strHandler,
                         const std::function<void()>& clearHandler) const;
+
+    // Stops the device watcher, if any; the owner may end the device from
+    // inside the watcher's own call (a failure reported from it), so the
+    // watcher goes once that call is over.
+    static void ReleaseWatcher(std::unique_ptr<AudioDeviceWatcher>& pWatcher);
 
 private:
     LogFunction m_log;

@@ -569,12 +569,7 @@ double cFluvPlay3::SecondsPlayed()
 
 void cFluvPlay3::CloseDevice()
 {
-    if (m_pWatcher) {
-        m_pWatcher->Detach();
-        // The owner may close the player from inside the watcher's own call
-        // (a failure reported from it): the watcher goes once that call is over.
-        m_pWatcher.release()->deleteLater();
-    }
+    cFluvEngineSetup::ReleaseWatcher(m_pWatcher);
     if (m_pDevice) {
         m_pDevice->Drop();
         m_pDevice->Close();

@@ -487,12 +487,7 @@ void cFluvRecord3::BufferFilled(intptr_t wParam, intptr_t lParam)
 
 void cFluvRecord3::CloseDevice()
 {
-    if (m_pWatcher) {
-        m_pWatcher->Detach();
-        // The owner may end the capture from inside the watcher's own call
-        // (a failure reported from it): the watcher goes once that call is over.
-        m_pWatcher.release()->deleteLater();
-    }
+    cFluvEngineSetup::ReleaseWatcher(m_pWatcher);
     if (m_pDevice) {
         m_pDevice->Close();
         m_pDevice.reset();
