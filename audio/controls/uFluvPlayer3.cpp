@@ -37,6 +37,27 @@ double VariantDouble(const QVariant& v)
     return v.toDouble();
 }
 
+// Ends an engine the player made: it closes its device, lets go of the
+// player and goes.
+template <typename Engine> void EndEngine(std::unique_ptr<Engine>& pEngine)
+{
+    if (!pEngine)
+        return;
+    pEngine->TerminateFluvane();
+    pEngine->SetCallBack(nullptr);
+    pEngine.reset();
+}
+
+// Applies a setting to each engine the player has made: the card's engine
+// first, then the PCM engine.
+template <typename Apply> void ForEachEngine(cFluvPlayDH3* pCardEngine, cFluvPlay3* pPCMEngine, Apply apply)
+{
+    if (pCardEngine)
+        apply(static_cast<_cFluvPlay3&>(*pCardEngine));
+    if (pPCMEngine)
+        apply(static_cast<_cFluvPlay3&>(*pPCMEngine));
+}
+
 bool VariantBool(const QVariant& v)
 {
     if (v.typeId() == QMetaType::QString) {
@@ -70,16 +91,8 @@ uFluvPlayer3::~uFluvPlayer3()
     Log(QStringLiteral("Start UserControl_Terminate"), 5, kIndent);
     CloseAudio();
     m_tmrPosition.stop();
-    if (m_pPCMEngine) {
-        m_pPCMEngine->TerminateFluvane();
-        m_pPCMEngine->SetCallBack(nullptr);
-        m_pPCMEngine.reset();
-    }
-    if (m_pDHEngine) {
-        m_pDHEngine->TerminateFluvane();
-        m_pDHEngine->SetCallBack(nullptr);
-        m_pDHEngine.reset();
-    }
+    EndEngine(m_pPCMEngine);
+    EndEngine(m_pDHEngine);
     m_pEngine = nullptr;
     m_pFile.reset();
     m_pConverter.reset();
@@ -117,6 +130,30 @@ bool uFluvPlayer3::FileOpen() const
 int32_t uFluvPlayer3::NextFileCount(int32_t lCount) const
 {
     return (lCount > kFileCountLimit ? 0 : lCount) + 1;
+}
+
+bool uFluvPlayer3::HasAudioFile(const QString& strNoFile, const QString& strNotOpen, int32_t lIndent) const
+{
+    if (DirectFilePlay())
+        return true;
+    if (!m_pFile) {
+        Log(strNoFile, 5, lIndent);
+        return false;
+    }
+    if (!m_pFile->IsOpen()) {
+        if (!strNotOpen.isEmpty())
+            Log(strNotOpen, 5, lIndent);
+        return false;
+    }
+    return true;
+}
+
+bool uFluvPlayer3::FileChangedSince(int32_t lFileCount) const
+{
+    if (lFileCount == m_lFileCount)
+        return false;
+    Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    return true;
 }
 
 // ---- life cycle ------------------------------------------------------------
@@ -191,10 +228,8 @@ int16_t uFluvPlayer3::WaveOutDeviceNumber() const
 void uFluvPlayer3::SetWaveOutDeviceNumber(int16_t iDevice)
 {
     m_iWaveOutDeviceNumber = iDevice;
-    if (m_pDHEngine)
-        m_pDHEngine->SetWaveDeviceNumber(iDevice);
-    if (m_pPCMEngine)
-        m_pPCMEngine->SetWaveDeviceNumber(iDevice);
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(),
+                  [&](_cFluvPlay3& engine) { engine.SetWaveDeviceNumber(iDevice); });
     emit PropertyChanged(QStringLiteral("WaveOutDeviceNumber"));
 }
 
@@ -204,10 +239,8 @@ void uFluvPlayer3::SetWaveBufferLengthms(int32_t lLength)
         Box(QStringLiteral("Invalid Buffer Length Specified"), true);
         return;
     }
-    if (m_pDHEngine)
-        m_pDHEngine->SetWaveBufferLengthms(lLength);
-    if (m_pPCMEngine)
-        m_pPCMEngine->SetWaveBufferLengthms(lLength);
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(),
+                  [&](_cFluvPlay3& engine) { engine.SetWaveBufferLengthms(lLength); });
     m_lWaveBufferLengthms = lLength;
     emit PropertyChanged(QStringLiteral("WaveBufferLengthms"));
 }
@@ -218,10 +251,8 @@ void uFluvPlayer3::SetNumberWaveBuffers(int32_t lCount)
         Box(QStringLiteral("Invalid Number of Wave Buffers Specified "), true);
         return;
     }
-    if (m_pDHEngine)
-        m_pDHEngine->SetNumberWaveBuffers(int16_t(std::min(lCount, 32767)));
-    if (m_pPCMEngine)
-        m_pPCMEngine->SetNumberWaveBuffers(int16_t(std::min(lCount, 32767)));
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(),
+                  [&](_cFluvPlay3& engine) { engine.SetNumberWaveBuffers(int16_t(std::min(lCount, 32767))); });
     m_lNumberWaveBuffers = lCount;
     emit PropertyChanged(QStringLiteral("NumberWaveBuffers"));
 }
@@ -448,14 +479,10 @@ bool uFluvPlayer3::SetSoundcardFormat(int32_t eSampleRate, int32_t eChannels)
         m_pStretchLeft->SetSampleRate(m_lSampleRate);
         m_pStretchRight->SetSampleRate(m_lSampleRate);
     }
-    if (m_pDHEngine) {
-        m_pDHEngine->SetChannels(m_iChannels);
-        m_pDHEngine->SetSampleRate(m_lSampleRate);
-    }
-    if (m_pPCMEngine) {
-        m_pPCMEngine->SetChannels(m_iChannels);
-        m_pPCMEngine->SetSampleRate(m_lSampleRate);
-    }
+    ForEachEngine(m_pDHEngine.get(), m_pPCMEngine.get(), [&](_cFluvPlay3& engine) {
+        engine.SetChannels(m_iChannels);
+        engine.SetSampleRate(m_lSampleRate);
+    });
     return false;
 }
 
@@ -501,11 +528,7 @@ bool uFluvPlayer3::InitPCMPlayer()
     m_pPCMEngine->SetCallBack(this);
     m_pPCMEngine->SetPlayerReference(m_lPlayerReference);
     m_sStoredVolume = m_pPCMEngine->PlayVolume();
-    m_pPCMEngine->SetChannels(m_iChannels);
-    m_pPCMEngine->SetSampleRate(m_lSampleRate);
-    m_pPCMEngine->SetWaveDeviceNumber(m_iWaveOutDeviceNumber);
-    m_pPCMEngine->SetWaveBufferLengthms(m_lWaveBufferLengthms);
-    m_pPCMEngine->SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
+    ApplyFormatAndBuffers(*m_pPCMEngine, m_iWaveOutDeviceNumber);
     Log(QStringLiteral("Finish InitPCMPlayer"), 5, kOutdent);
     return true;
 }
@@ -529,14 +552,19 @@ bool uFluvPlayer3::InitDHPlayer()
     }
     m_pDHEngine->SetCallBack(this);
     m_pDHEngine->SetPlayerReference(m_lPlayerReference);
-    m_pDHEngine->SetChannels(m_iChannels);
-    m_pDHEngine->SetSampleRate(m_lSampleRate);
     // The card's outputs are numbered from 1.
-    m_pDHEngine->SetWaveDeviceNumber(std::max<int32_t>(1, m_iWaveOutDeviceNumber));
-    m_pDHEngine->SetWaveBufferLengthms(m_lWaveBufferLengthms);
-    m_pDHEngine->SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
+    ApplyFormatAndBuffers(*m_pDHEngine, std::max<int32_t>(1, m_iWaveOutDeviceNumber));
     Log(QStringLiteral("Finish InitDHPlayer"), 5, kOutdent);
     return true;
+}
+
+void uFluvPlayer3::ApplyFormatAndBuffers(_cFluvPlay3& engine, int32_t lDevice)
+{
+    engine.SetChannels(m_iChannels);
+    engine.SetSampleRate(m_lSampleRate);
+    engine.SetWaveDeviceNumber(lDevice);
+    engine.SetWaveBufferLengthms(m_lWaveBufferLengthms);
+    engine.SetNumberWaveBuffers(int16_t(std::min(m_lNumberWaveBuffers, 32767)));
 }
 
 void uFluvPlayer3::InitNCTFile()
@@ -720,16 +748,10 @@ int32_t uFluvPlayer3::OpenAudio(const QString& fName)
 bool uFluvPlayer3::CloseAudio()
 {
     Log(QStringLiteral("Start CloseAudio"), 5, kIndent);
-    if (m_pEngine && !DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return true;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting as no audio file open"), 5, kOutdent);
-            return true;
-        }
-    }
+    if (m_pEngine &&
+        !HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting as no audio file open"),
+                      kOutdent))
+        return true;
     m_bReturnBuffers = false;
     if (m_pEngine && m_pEngine->Playing())
         PausePlaybackStream(false);
@@ -768,16 +790,8 @@ bool uFluvPlayer3::PlayAudio()
         Log(QStringLiteral("Exit: No FluvPlay object"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exit: No file open"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exit: No file open"), kOutdent))
+        return false;
     if (m_bIsPlaying) {
         Log(QStringLiteral("Exiting as already playing"), 5, kOutdent);
         return true;
@@ -785,10 +799,8 @@ bool uFluvPlayer3::PlayAudio()
     m_bAudioFinished = m_bFileFinished = false;
     const int32_t fileCount = m_lFileCount;
     m_pEngine->StartPlayback();
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return true;
-    }
     FillPlaybackBuffers();
     TestForFinish();
     Log(QStringLiteral("Finish PlayAudio"), 5, kOutdent);
@@ -808,28 +820,16 @@ bool uFluvPlayer3::PausePlaybackStream(bool bResync)
         Log(QStringLiteral("Exit: No FluvPlay object"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exit as no file opened"), 5, kOutdent);
-            return false;
-        }
-    }
-    m_pEngine->PausePlayback();
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exit as no file opened"), kOutdent))
         return false;
-    }
+    m_pEngine->PausePlayback();
+    if (FileChangedSince(fileCount))
+        return false;
     if (m_lEngineType != efetDigigramHigh) {
         if (bResync) {
             UpdateAudioTimes(false);
-            if (fileCount != m_lFileCount) {
-                Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+            if (FileChangedSince(fileCount))
                 return false;
-            }
             const float position = m_sSecondsPlayed;
             ClearBuffer(true, false);
             SeekTime(position);
@@ -848,16 +848,9 @@ bool uFluvPlayer3::CueAudio()
         Log(QStringLiteral("Exit: No FluvPlay object"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting CueAudio - no hAudioFile"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting CueAudio - no hAudioFile"),
+                      kOutdent))
+        return false;
     if (m_pEngine && (m_pEngine->Flags() & epffSupportsSpeedChange) && m_lEngineType == efetDigigramHigh && m_pDHEngine)
         m_pDHEngine->SetTimeStretch(m_sTimeStretchRatio);
     if (Status() == psCued) {
@@ -870,16 +863,12 @@ bool uFluvPlayer3::CueAudio()
         // the engine's count, and a clock the timer last set at 0 would make
         // the cue skip its seek and leave the reader where it was.
         UpdateAudioTimes(false);
-        if (fileCount != m_lFileCount) {
-            Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+        if (FileChangedSince(fileCount))
             return false;
-        }
         PausePlaybackStream(false);
     }
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return false;
-    }
     const bool flush = EngineSettings().FlushBuffers;
     if (flush)
         m_pEngine->FlushPlayback();
@@ -887,10 +876,8 @@ bool uFluvPlayer3::CueAudio()
         Log(QStringLiteral("Seeking to AudioStart (") + FloatText(m_sAudioStart) + QStringLiteral(")"));
         SeekTime(m_sAudioStart);
     }
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return false;
-    }
     emit CuedEvent();
     Log(QStringLiteral("Finish CueAudio"), 5, kOutdent);
     return true;
@@ -898,16 +885,8 @@ bool uFluvPlayer3::CueAudio()
 
 bool uFluvPlayer3::SeekPercentage(float NewPosition)
 {
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"));
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting as no Audio file open"));
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting as no Audio file open"), 0))
+        return false;
     if (!(NewPosition >= 0.0f))
         NewPosition = 0.0f;
     if (NewPosition > 100.0f)
@@ -918,14 +897,8 @@ bool uFluvPlayer3::SeekPercentage(float NewPosition)
 
 bool uFluvPlayer3::SeekTime(float newTime)
 {
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"));
-            return false;
-        }
-        if (!m_pFile->IsOpen())
-            return false;
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QString(), 0))
+        return false;
     if (!(newTime >= m_sAudioStart))
         newTime = m_sAudioStart;
     if (newTime > m_sAudioEnd)
@@ -942,16 +915,9 @@ bool uFluvPlayer3::SeekSample(int32_t lSample)
         Log(QStringLiteral("Exiting as already seeking"), 5, kOutdent);
         return false;
     }
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit: No file object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exiting as no audio file open"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit: No file object"), QStringLiteral("Exiting as no audio file open"),
+                      kOutdent))
+        return false;
     if (lSample > m_lTotalFileSamples) {
         Log(QStringLiteral("Exiting as request is after the end of the file (%1)").arg(m_lTotalFileSamples), 5,
             kOutdent);

@@ -225,6 +225,13 @@ private:
     bool DirectFilePlay() const;
     bool FileOpen() const;
     int32_t NextFileCount(int32_t lCount) const;
+    // Whether there is audio to play: the engine plays the file itself, or
+    // the player's file is open. When not, logs strNoFile (no file object)
+    // or strNotOpen (nothing when it is empty) with lIndent.
+    bool HasAudioFile(const QString& strNoFile, const QString& strNotOpen, int32_t lIndent) const;
+    // Whether a handler run since lFileCount was taken opened or closed a
+    // file; logs the call's exit when it did.
+    bool FileChangedSince(int32_t lFileCount) const;
     // Transport helpers.
     bool PausePlaybackStream(bool bResync);
     bool SeekSample(int32_t lSample);
@@ -232,6 +239,9 @@ private:
     // Engine choice and time stretch.
     bool InitPCMPlayer();
     bool InitDHPlayer();
+    // A new engine takes the player's format, its device lDevice and the
+    // player's buffers.
+    void ApplyFormatAndBuffers(_cFluvPlay3& engine, int32_t lDevice);
     void InitNCTFile();
     void InitTimeStretch();
     void TimeStretchArray(std::vector<int16_t>& aryInteger);
@@ -248,6 +258,15 @@ private:
     bool RunPositionNotifies();
     void FinishedVolumeChangeEvent(int16_t Index);
     void FinishedPositionNotifyEvent(int16_t Index);
+    // Whether a handler opened or closed a file since lFileCount was taken
+    // while the clock walked one kind of slots; if so the walk is left: the
+    // slots are no longer busy (bBusy) and their times are brought up to
+    // date (pUpdate).
+    bool SlotWalkLeftForNewFile(int32_t lFileCount, bool& bBusy, void (uFluvPlayer3::*pUpdate)());
+    // Tells every slot in turn that its time has passed (pFinish), the slots
+    // busy meanwhile; false when a handler opened or closed a file.
+    bool FinishEverySlot(int32_t lFileCount, bool& bBusy, void (uFluvPlayer3::*pFinish)(int16_t),
+                         void (uFluvPlayer3::*pUpdate)());
     void UpdateVolumeChangeEventTimes();
     void SortVolumeChangeEvents();
     void UpdatePositionNotifyEventTimes();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace {
 constexpr int32_t kIndent = 1;
@@ -23,6 +24,56 @@ QString BoolText(int16_t b)
 float EndOf(const tyVolChangeEvent& e)
 {
     return float(e.StartTime + e.Duration);
+}
+
+// Copies the active event with reference among events to found; false when
+// there is none.
+template <typename Event, std::size_t N, typename Reference>
+bool CopyActive(const Event (&events)[N], Reference reference, Event& found)
+{
+    for (const Event& e : events) {
+        if (e.Active && e.Reference == reference) {
+            found = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Empties the first active slot among events that match accepts; true when
+// there was one.
+template <typename Event, std::size_t N, typename Match> bool ClearFirst(Event (&events)[N], Match match)
+{
+    for (Event& e : events) {
+        if (e.Active && match(e)) {
+            e = Event{};
+            return true;
+        }
+    }
+    return false;
+}
+
+// The slot index (from 1) names when it holds an event not yet told
+// (pNotified); otherwise null, with the reason given to logExit (strAlready
+// when it was told).
+template <typename Event, std::size_t N, typename LogExit>
+Event* SlotToFinish(Event (&events)[N], int16_t index, int16_t Event::*pNotified, const QString& strAlready,
+                    LogExit logExit)
+{
+    if (index < 1 || index > int16_t(N)) {
+        logExit(QStringLiteral("Exit as Event not found"));
+        return nullptr;
+    }
+    Event& slot = events[index - 1];
+    if (!slot.Active) {
+        logExit(QStringLiteral("Exit as not Active"));
+        return nullptr;
+    }
+    if (slot.*pNotified) {
+        logExit(strAlready);
+        return nullptr;
+    }
+    return &slot;
 }
 } // namespace
 
@@ -102,15 +153,11 @@ void uFluvPlayer3::ExitLoop()
     ClearBuffer(true, true);
     SeekSample(m_lLoopEndSample);
     emit LoopCompletedEvent();
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return;
-    }
     PositionTick();
-    if (fileCount != m_lFileCount) {
-        Log(QStringLiteral("Exit: File Changed"), 5, kOutdent);
+    if (FileChangedSince(fileCount))
         return;
-    }
     if (m_pEngine)
         m_pEngine->StartPlayback();
     Log(QStringLiteral("Finish ExitLoop"), 5, kOutdent);
@@ -125,16 +172,8 @@ bool uFluvPlayer3::AddVolumeChangeEvent(tyVolChangeEvent& e)
             FloatText(e.EndVolume) + QLatin1Char(',') + FloatText(e.NotifyVolume) + QLatin1Char(',') +
             BoolText(e.RemoveWhenComplete) + QLatin1Char(',') + BoolText(e.SetVolumePermanently),
         5, kIndent);
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit as no File Object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exit as no File open"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit as no File Object"), QStringLiteral("Exit as no File open"), kOutdent))
+        return false;
     // A slot is free while it holds no change: one added with reference 0 is
     // in use all the same, and is never handed out again.
     int slot = -1;
@@ -173,14 +212,8 @@ bool uFluvPlayer3::AddVolumeChangeEvent(tyVolChangeEvent& e)
 bool uFluvPlayer3::RemoveVolumeChangeEvent(int16_t ReferenceNumber)
 {
     Log(QStringLiteral("Start RemoveVolumeChangeEvent:%1").arg(ReferenceNumber), 5, kIndent);
-    bool removed = false;
-    for (tyVolChangeEvent& e : m_volumeEvents) {
-        if (e.Active && e.Reference == ReferenceNumber) {
-            e = tyVolChangeEvent{};
-            removed = true;
-            break;
-        }
-    }
+    const bool removed =
+        ClearFirst(m_volumeEvents, [&](const tyVolChangeEvent& e) { return e.Reference == ReferenceNumber; });
     UpdateVolumeChangeEventTimes();
     if (m_sFirstVolumeChangeEventTime == -1 && PlayVolume() != m_sStoredVolume)
         SetAudioVolume(m_sStoredVolume);
@@ -190,13 +223,7 @@ bool uFluvPlayer3::RemoveVolumeChangeEvent(int16_t ReferenceNumber)
 
 bool uFluvPlayer3::GetVolumeChangeEvent(int16_t ReferenceNumber, tyVolChangeEvent& VolChangeEvent) const
 {
-    for (const tyVolChangeEvent& e : m_volumeEvents) {
-        if (e.Active && e.Reference == ReferenceNumber) {
-            VolChangeEvent = e;
-            return true;
-        }
-    }
-    return false;
+    return CopyActive(m_volumeEvents, ReferenceNumber, VolChangeEvent);
 }
 
 void uFluvPlayer3::UpdateVolumeChangeEventTimes()
@@ -236,24 +263,41 @@ void uFluvPlayer3::SortVolumeChangeEvents()
     }
 }
 
+bool uFluvPlayer3::SlotWalkLeftForNewFile(int32_t lFileCount, bool& bBusy, void (uFluvPlayer3::*pUpdate)())
+{
+    if (lFileCount == m_lFileCount)
+        return false;
+    bBusy = false;
+    (this->*pUpdate)();
+    Log(QStringLiteral("Exit as file has changed"), 10);
+    return true;
+}
+
+bool uFluvPlayer3::FinishEverySlot(int32_t lFileCount, bool& bBusy, void (uFluvPlayer3::*pFinish)(int16_t),
+                                   void (uFluvPlayer3::*pUpdate)())
+{
+    bBusy = true;
+    for (int16_t i = 1; i <= kEventSlots; ++i) {
+        (this->*pFinish)(i);
+        if (SlotWalkLeftForNewFile(lFileCount, bBusy, pUpdate))
+            return false;
+    }
+    bBusy = false;
+    (this->*pUpdate)();
+    return true;
+}
+
 void uFluvPlayer3::FinishedVolumeChangeEvent(int16_t Index)
 {
     Log(QStringLiteral("Start FinishedVolumeChangeEvent(%1)").arg(Index), 5, kIndent);
-    if (Index < 1 || Index > kEventSlots) {
-        Log(QStringLiteral("Exit as Event not found"), 5, kOutdent);
+    tyVolChangeEvent* pSlot = SlotToFinish(m_volumeEvents, Index, &tyVolChangeEvent::NotifiedEnd,
+                                           QStringLiteral("Exit as already NotifiedEnd"),
+                                           [this](const QString& strText) { Log(strText, 5, kOutdent); });
+    if (!pSlot)
         return;
-    }
-    tyVolChangeEvent& slot = m_volumeEvents[Index - 1];
-    if (!slot.Active) {
-        Log(QStringLiteral("Exit as not Active"), 5, kOutdent);
-        return;
-    }
+    tyVolChangeEvent& slot = *pSlot;
     const int16_t reference = slot.Reference;
     const int32_t fileCount = m_lFileCount;
-    if (slot.NotifiedEnd) {
-        Log(QStringLiteral("Exit as already NotifiedEnd"), 5, kOutdent);
-        return;
-    }
     slot.NotifiedEnd = kTrue;
     Log(QStringLiteral("Raise event VolumeChangeEndNotify(%1)").arg(reference));
     emit VolumeChangeEndNotifyEvent(slot);
@@ -275,24 +319,13 @@ bool uFluvPlayer3::RunVolumeChanges()
     const float current = PlayVolume();
     const float pos = m_sSecondsPlayed;
     auto fileChanged = [this, fileCount] {
-        if (fileCount == m_lFileCount)
-            return false;
-        m_bVolumeEventsBusy = false;
-        UpdateVolumeChangeEventTimes();
-        Log(QStringLiteral("Exit as file has changed"), 10);
-        return true;
+        return SlotWalkLeftForNewFile(fileCount, m_bVolumeEventsBusy, &uFluvPlayer3::UpdateVolumeChangeEventTimes);
     };
     if (pos > m_sLastVolumeChangeEventTime) {
-        if (pos != m_sLastSecondsPlayed) {
-            m_bVolumeEventsBusy = true;
-            for (int16_t i = 1; i <= kEventSlots; ++i) {
-                FinishedVolumeChangeEvent(i);
-                if (fileChanged())
-                    return false;
-            }
-            m_bVolumeEventsBusy = false;
-            UpdateVolumeChangeEventTimes();
-        }
+        if (pos != m_sLastSecondsPlayed &&
+            !FinishEverySlot(fileCount, m_bVolumeEventsBusy, &uFluvPlayer3::FinishedVolumeChangeEvent,
+                             &uFluvPlayer3::UpdateVolumeChangeEventTimes))
+            return false;
         target = m_sStoredVolume;
     } else if (pos >= m_sFirstVolumeChangeEventTime) {
         m_bVolumeEventsBusy = true;
@@ -356,16 +389,8 @@ bool uFluvPlayer3::AddPositionNotifyEvent(tyPositionNotifyEvent& e)
     Log(QStringLiteral("Start AddPositionNotifyEvent:%1,").arg(e.Reference) + FloatText(e.Position) +
             QStringLiteral(",%1").arg(e.UserData),
         5, kIndent);
-    if (!DirectFilePlay()) {
-        if (!m_pFile) {
-            Log(QStringLiteral("Exit as no File Object"), 5, kOutdent);
-            return false;
-        }
-        if (!m_pFile->IsOpen()) {
-            Log(QStringLiteral("Exit as no File open"), 5, kOutdent);
-            return false;
-        }
-    }
+    if (!HasAudioFile(QStringLiteral("Exit as no File Object"), QStringLiteral("Exit as no File open"), kOutdent))
+        return false;
     int slot = -1;
     for (int i = 0; i < kEventSlots; ++i) {
         const tyPositionNotifyEvent& s = m_positionEvents[i];
@@ -397,14 +422,9 @@ bool uFluvPlayer3::AddPositionNotifyEvent(tyPositionNotifyEvent& e)
 bool uFluvPlayer3::RemovePositionNotifyEvent(int32_t Reference, int32_t UserData)
 {
     Log(QStringLiteral("Start RemovePositionNotifyEvent:%1, %2").arg(Reference).arg(UserData), 5, kIndent);
-    bool removed = false;
-    for (tyPositionNotifyEvent& e : m_positionEvents) {
-        if (e.Active && e.Reference == Reference && e.UserData == UserData) {
-            e = tyPositionNotifyEvent{};
-            removed = true;
-            break;
-        }
-    }
+    const bool removed = ClearFirst(m_positionEvents, [&](const tyPositionNotifyEvent& e) {
+        return e.Reference == Reference && e.UserData == UserData;
+    });
     UpdatePositionNotifyEventTimes();
     Log(QStringLiteral("Finish RemovePositionNotifyEvent"), 5, kOutdent);
     return removed;
@@ -412,13 +432,7 @@ bool uFluvPlayer3::RemovePositionNotifyEvent(int32_t Reference, int32_t UserData
 
 bool uFluvPlayer3::GetPositionNotifyEvent(int16_t ReferenceNumber, tyPositionNotifyEvent& PositionNotifyEvent) const
 {
-    for (const tyPositionNotifyEvent& e : m_positionEvents) {
-        if (e.Active && e.Reference == ReferenceNumber) {
-            PositionNotifyEvent = e;
-            return true;
-        }
-    }
-    return false;
+    return CopyActive(m_positionEvents, ReferenceNumber, PositionNotifyEvent);
 }
 
 void uFluvPlayer3::UpdatePositionNotifyEventTimes()
@@ -437,20 +451,13 @@ void uFluvPlayer3::UpdatePositionNotifyEventTimes()
 void uFluvPlayer3::FinishedPositionNotifyEvent(int16_t Index)
 {
     Log(QStringLiteral("Start FinishedPositionNotifyEvent(%1)").arg(Index), 5, kIndent);
-    if (Index <= 0 || Index > kEventSlots) {
-        Log(QStringLiteral("Exit as Event not found"), 5, kOutdent);
+    tyPositionNotifyEvent* pSlot = SlotToFinish(m_positionEvents, Index, &tyPositionNotifyEvent::Notified,
+                                                QStringLiteral("Exit as already Notified"),
+                                                [this](const QString& strText) { Log(strText, 5, kOutdent); });
+    if (!pSlot)
         return;
-    }
-    tyPositionNotifyEvent& slot = m_positionEvents[Index - 1];
-    if (!slot.Active) {
-        Log(QStringLiteral("Exit as not Active"), 5, kOutdent);
-        return;
-    }
+    tyPositionNotifyEvent& slot = *pSlot;
     const int32_t fileCount = m_lFileCount;
-    if (slot.Notified) {
-        Log(QStringLiteral("Exit as already Notified"), 5, kOutdent);
-        return;
-    }
     slot.Notified = kTrue;
     Log(QStringLiteral("Raise event PositionNotifyEndNotify(%1)").arg(slot.Reference));
     emit PositionNotifyEvent(slot);
@@ -466,24 +473,13 @@ bool uFluvPlayer3::RunPositionNotifies()
     const int32_t fileCount = m_lFileCount;
     const float pos = m_sSecondsPlayed;
     auto fileChanged = [this, fileCount] {
-        if (fileCount == m_lFileCount)
-            return false;
-        m_bNotifyEventsBusy = false;
-        UpdatePositionNotifyEventTimes();
-        Log(QStringLiteral("Exit as file has changed"), 10);
-        return true;
+        return SlotWalkLeftForNewFile(fileCount, m_bNotifyEventsBusy, &uFluvPlayer3::UpdatePositionNotifyEventTimes);
     };
     if (pos > m_sLastPositionNotifyEventTime) {
-        if (pos != m_sLastSecondsPlayed) {
-            m_bNotifyEventsBusy = true;
-            for (int16_t i = 1; i <= kEventSlots; ++i) {
-                FinishedPositionNotifyEvent(i);
-                if (fileChanged())
-                    return false;
-            }
-            m_bNotifyEventsBusy = false;
-            UpdatePositionNotifyEventTimes();
-        }
+        if (pos != m_sLastSecondsPlayed &&
+            !FinishEverySlot(fileCount, m_bNotifyEventsBusy, &uFluvPlayer3::FinishedPositionNotifyEvent,
+                             &uFluvPlayer3::UpdatePositionNotifyEventTimes))
+            return false;
     } else if (pos >= m_sFirstPositionNotifyEventTime) {
         m_bNotifyEventsBusy = true;
         for (int16_t i = 1; i <= kEventSlots; ++i) {

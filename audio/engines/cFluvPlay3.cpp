@@ -8,6 +8,7 @@
 #include "audio/device/AudioDeviceProvider.h"
 #include "audio/device/AudioDeviceWatcher.h"
 #include "audio/engines/IFluvPlayCallback.h"
+#include "audio/engines/cFluvEngineSetup.h"
 #include "audio/engines/frmFluvPlay.h"
 #include "common/helpers/Prompter.h"
 
@@ -21,11 +22,6 @@ constexpr int32_t kIndent = 1;
 constexpr int32_t kOutdent = 2;
 constexpr int16_t kMaxWaveBuffers = 250;
 constexpr int32_t kLevelStepBytes = 48;
-
-QString BoolText(bool b)
-{
-    return b ? QStringLiteral("True") : QStringLiteral("False");
-}
 } // namespace
 
 cFluvPlay3::cFluvPlay3()
@@ -69,14 +65,8 @@ cFluvPlay3::~cFluvPlay3()
     Log(QStringLiteral("Clear Callback handler"));
     m_pCallBack = nullptr;
     if (m_pMailbox) {
-        Log(QStringLiteral("Set fFvPlay.cFvPlay=Nothing"));
-        m_pMailbox->clsFVPlay = nullptr;
-        Log(QStringLiteral("Unload fFvPlay"));
-        m_pMailbox->Unload();
-        Log(QStringLiteral("Set fFvPlay=nothing"));
-        // The engine may end inside one of its own notices: the mailbox goes
-        // once the event loop is back.
-        m_pMailbox->deleteLater();
+        Setup().ReleaseMailbox(m_pMailbox, QStringLiteral("fFvPlay"), QStringLiteral("cFvPlay"),
+                               [this] { m_pMailbox->clsFVPlay = nullptr; });
         m_pMailbox = nullptr;
     }
     Log(QStringLiteral("Finish Class_Terminate"), 5, kOutdent);
@@ -93,6 +83,13 @@ void cFluvPlay3::Warn(const QString& strText) const
         Prompter::Current().MessageBox(strText, FluvaneAppTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok);
 }
 
+cFluvEngineSetup cFluvPlay3::Setup() const
+{
+    return cFluvEngineSetup(
+        [this](const QString& strText, int32_t lLevel, int32_t lIndent) { Log(strText, lLevel, lIndent); },
+        [this](const QString& strText) { Warn(strText); });
+}
+
 void cFluvPlay3::RaiseError(int32_t lCode, const QString& strDescription)
 {
     if (m_pCallBack)
@@ -101,40 +98,17 @@ void cFluvPlay3::RaiseError(int32_t lCode, const QString& strDescription)
 
 void cFluvPlay3::SetCallBack(IFluvPlayCallback* pCallBack)
 {
-    Log(QStringLiteral("Start Set Callback: (") +
-            (pCallBack ? QStringLiteral("<Callback>") : QStringLiteral("Nothing")) + QStringLiteral(")"),
-        5, kIndent);
-    m_pCallBack = pCallBack;
-    Log(QStringLiteral("Finish Set Callback"), 5, kOutdent);
+    Setup().SetCallBack(pCallBack != nullptr, [&] { m_pCallBack = pCallBack; });
 }
 
 void cFluvPlay3::SetChannels(int16_t iChannels)
 {
-    Log(QStringLiteral("Start Set Channels: %1").arg(iChannels), 5, kIndent);
-    if (iChannels != 1 && iChannels != 2) {
-        Warn(QStringLiteral("Invalid Channels Specified : \nMax = 2"));
-        Log(QStringLiteral("Exit as invalid Channels specified"), 5, kOutdent);
-        return;
-    }
-    m_iChannels = iChannels;
-    Log(QStringLiteral("Finish Set Channels"), 5, kOutdent);
+    Setup().SetChannels(m_iChannels, iChannels);
 }
 
 void cFluvPlay3::SetNumberWaveBuffers(int16_t iCount)
 {
-    Log(QStringLiteral("Start Set NumberWaveBuffers: %1").arg(iCount), 5, kIndent);
-    if (iCount < 1) {
-        Warn(QStringLiteral("You must have at least 1 Wave Buffer"));
-        Log(QStringLiteral("Exit as specified NumberWaveBuffers<1"), 5, kOutdent);
-        return;
-    }
-    if (iCount > kMaxWaveBuffers) {
-        Warn(QStringLiteral("You cannot have more than %1 Wave Buffers").arg(kMaxWaveBuffers));
-        Log(QStringLiteral("Exit as specified NumberWaveBuffers>%1").arg(kMaxWaveBuffers), 5, kOutdent);
-        return;
-    }
-    m_iNumberWaveBuffers = iCount;
-    Log(QStringLiteral("Finish Set NumberWaveBuffers"), 5, kOutdent);
+    Setup().SetNumberWaveBuffers(m_iNumberWaveBuffers, iCount, kMaxWaveBuffers);
 }
 
 void cFluvPlay3::SetPlaySpeed(float sSpeed)
@@ -145,34 +119,17 @@ void cFluvPlay3::SetPlaySpeed(float sSpeed)
 
 void cFluvPlay3::SetReportErrors(bool bReportErrors)
 {
-    Log(QStringLiteral("Start Set ReportErrors: ") + BoolText(bReportErrors), 5, kIndent);
-    m_bReportErrors = bReportErrors;
-    Log(QStringLiteral("Finish Set ReportErrors"), 5, kOutdent);
+    Setup().SetReportErrors(m_bReportErrors, bReportErrors);
 }
 
 void cFluvPlay3::SetSampleRate(int32_t lSampleRate)
 {
-    Log(QStringLiteral("Start SampleRate: %1").arg(lSampleRate), 5, kIndent);
-    static const int32_t kRates[] = {8000, 11025, 16000, 22050, 32000, 33075, 44100, 48000};
-    if (std::find(std::begin(kRates), std::end(kRates), lSampleRate) == std::end(kRates)) {
-        Warn(QStringLiteral("Invalid SampleRate Specified, must be 8000, 11025, 16000, 22050, 32000, 44100, 48000"));
-        Log(QStringLiteral("Exit as invalid samplerate"), 5, kOutdent);
-        return;
-    }
-    m_lSampleRate = lSampleRate;
-    Log(QStringLiteral("Finish SampleRate"), 5, kOutdent);
+    Setup().SetSampleRate(m_lSampleRate, lSampleRate);
 }
 
 void cFluvPlay3::SetWaveBufferLengthms(int32_t lLength)
 {
-    Log(QStringLiteral("Start WaveBufferLengthms: %1").arg(lLength), 5, kIndent);
-    if (lLength <= 0) {
-        Warn(QStringLiteral("Invalid Buffer Length Specified"));
-        Log(QStringLiteral("Exit as invalid BufferLength specified"), 5, kOutdent);
-        return;
-    }
-    m_lWaveBufferLengthms = lLength;
-    Log(QStringLiteral("Finish WaveBufferLengthms"), 5, kOutdent);
+    Setup().SetWaveBufferLengthms(m_lWaveBufferLengthms, lLength);
 }
 
 void cFluvPlay3::SetWaveDeviceNumber(int32_t lDevice)
@@ -612,12 +569,7 @@ double cFluvPlay3::SecondsPlayed()
 
 void cFluvPlay3::CloseDevice()
 {
-    if (m_pWatcher) {
-        m_pWatcher->Detach();
-        // The owner may close the player from inside the watcher's own call
-        // (a failure reported from it): the watcher goes once that call is over.
-        m_pWatcher.release()->deleteLater();
-    }
+    cFluvEngineSetup::ReleaseWatcher(m_pWatcher);
     if (m_pDevice) {
         m_pDevice->Drop();
         m_pDevice->Close();

@@ -29,6 +29,7 @@
 
 class AudioDevice;
 class AudioDeviceWatcher;
+class cFluvEngineSetup;
 class frmFluvPlay;
 
 class QDFLUVANE_EXPORT cFluvPlay3 : public _cFluvPlay3, public iFluvPlayFrmCallback
@@ -113,6 +114,8 @@ private:
 
     void Log(const QString& strText, int32_t lLevel = 5, int32_t lIndent = 0) const;
     void Warn(const QString& strText) const;
+    // The checked setters and the mailbox's release, speaking through Log and Warn.
+    cFluvEngineSetup Setup() const;
     void RaiseError(int32_t lCode, const QString& strDescription);
     // Writes queued frames while the device has room, then returns the
     // buffers heard. Answers 0 or the device's code of a failed write.

@@ -8,6 +8,7 @@
 #include "audio/device/AudioDeviceProvider.h"
 #include "audio/device/AudioDeviceWatcher.h"
 #include "audio/engines/IFluvRecordCallback.h"
+#include "audio/engines/cFluvEngineSetup.h"
 #include "audio/engines/frmFluvRecord.h"
 #include "common/helpers/Prompter.h"
 #include "common/helpers/cqdGeneralFunctions.h"
@@ -67,14 +68,8 @@ cFluvRecord3::~cFluvRecord3()
     Log(QStringLiteral("Clear Callback handler"));
     m_pCallBack = nullptr;
     if (m_pMailbox) {
-        Log(QStringLiteral("Set fFvRecord.cFvRecord=Nothing"));
-        m_pMailbox->clsFvRecord = nullptr;
-        Log(QStringLiteral("Unload fFvRecord"));
-        m_pMailbox->Unload();
-        Log(QStringLiteral("Set fFvRecord=nothing"));
-        // The engine may end inside one of its own notices: the mailbox goes
-        // once the event loop is back.
-        m_pMailbox->deleteLater();
+        Setup().ReleaseMailbox(m_pMailbox, QStringLiteral("fFvRecord"), QStringLiteral("cFvRecord"),
+                               [this] { m_pMailbox->clsFvRecord = nullptr; });
         m_pMailbox = nullptr;
     }
     Log(QStringLiteral("Finish Class_Terminate"), 5, kOutdent);
@@ -91,6 +86,13 @@ void cFluvRecord3::Warn(const QString& strText) const
         Prompter::Current().MessageBox(strText, FluvaneAppTitle(), Prompter::Icon::Warning, Prompter::Buttons::Ok);
 }
 
+cFluvEngineSetup cFluvRecord3::Setup() const
+{
+    return cFluvEngineSetup(
+        [this](const QString& strText, int32_t lLevel, int32_t lIndent) { Log(strText, lLevel, lIndent); },
+        [this](const QString& strText) { Warn(strText); });
+}
+
 void cFluvRecord3::RaiseError(int32_t lCode, const QString& strDescription)
 {
     if (m_pCallBack)
@@ -101,53 +103,22 @@ void cFluvRecord3::RaiseError(int32_t lCode, const QString& strDescription)
 
 void cFluvRecord3::SetCallBack(IFluvRecordCallback* pCallBack)
 {
-    Log(QStringLiteral("Start Set Callback: (") +
-            (pCallBack ? QStringLiteral("<Callback>") : QStringLiteral("Nothing")) + QStringLiteral(")"),
-        5, kIndent);
-    m_pCallBack = pCallBack;
-    Log(QStringLiteral("Finish Set Callback"), 5, kOutdent);
+    Setup().SetCallBack(pCallBack != nullptr, [&] { m_pCallBack = pCallBack; });
 }
 
 void cFluvRecord3::SetSampleRate(int32_t lSampleRate)
 {
-    Log(QStringLiteral("Start SampleRate: %1").arg(lSampleRate), 5, kIndent);
-    static const int32_t kRates[] = {8000, 11025, 16000, 22050, 32000, 33075, 44100, 48000};
-    if (std::find(std::begin(kRates), std::end(kRates), lSampleRate) == std::end(kRates)) {
-        Warn(QStringLiteral("Invalid SampleRate Specified, must be 8000, 11025, 16000, 22050, 32000, 44100, 48000"));
-        Log(QStringLiteral("Exit as invalid samplerate"), 5, kOutdent);
-        return;
-    }
-    m_lSampleRate = lSampleRate;
-    Log(QStringLiteral("Finish SampleRate"), 5, kOutdent);
+    Setup().SetSampleRate(m_lSampleRate, lSampleRate);
 }
 
 void cFluvRecord3::SetChannels(int16_t iChannels)
 {
-    Log(QStringLiteral("Start Set Channels: %1").arg(iChannels), 5, kIndent);
-    if (iChannels != 1 && iChannels != 2) {
-        Warn(QStringLiteral("Invalid Channels Specified : \nMax = 2"));
-        Log(QStringLiteral("Exit as invalid Channels specified"), 5, kOutdent);
-        return;
-    }
-    m_iChannels = iChannels;
-    Log(QStringLiteral("Finish Set Channels"), 5, kOutdent);
+    Setup().SetChannels(m_iChannels, iChannels);
 }
 
 void cFluvRecord3::SetNumberWaveBuffers(int16_t iCount)
 {
-    Log(QStringLiteral("Start Set NumberWaveBuffers: %1").arg(iCount), 5, kIndent);
-    if (iCount < 1) {
-        Warn(QStringLiteral("You must have at least 1 Wave Buffer"));
-        Log(QStringLiteral("Exit as specified NumberWaveBuffers<1"), 5, kOutdent);
-        return;
-    }
-    if (iCount > kMaxWaveBuffers) {
-        Warn(QStringLiteral("You cannot have more than %1 Wave Buffers").arg(kMaxWaveBuffers));
-        Log(QStringLiteral("Exit as specified NumberWaveBuffers>%1").arg(kMaxWaveBuffers), 5, kOutdent);
-        return;
-    }
-    m_iNumberWaveBuffers = iCount;
-    Log(QStringLiteral("Finish Set NumberWaveBuffers"), 5, kOutdent);
+    Setup().SetNumberWaveBuffers(m_iNumberWaveBuffers, iCount, kMaxWaveBuffers);
 }
 
 void cFluvRecord3::SetNumberBuffersToCache(int16_t iCount)
@@ -171,9 +142,7 @@ void cFluvRecord3::SetRecordVolume(float sVolume)
 
 void cFluvRecord3::SetReportErrors(bool bReportErrors)
 {
-    Log(QStringLiteral("Start Set ReportErrors: ") + BoolText(bReportErrors), 5, kIndent);
-    m_bReportErrors = bReportErrors;
-    Log(QStringLiteral("Finish Set ReportErrors"), 5, kOutdent);
+    Setup().SetReportErrors(m_bReportErrors, bReportErrors);
 }
 
 void cFluvRecord3::SetSynchronousLevelEvents(bool bSynchronous)
@@ -185,14 +154,7 @@ void cFluvRecord3::SetSynchronousLevelEvents(bool bSynchronous)
 
 void cFluvRecord3::SetWaveBufferLengthms(int32_t lLength)
 {
-    Log(QStringLiteral("Start WaveBufferLengthms: %1").arg(lLength), 5, kIndent);
-    if (lLength < 1) {
-        Warn(QStringLiteral("Invalid Buffer Length Specified"));
-        Log(QStringLiteral("Exit as invalid BufferLength specified"), 5, kOutdent);
-        return;
-    }
-    m_lWaveBufferLengthms = lLength;
-    Log(QStringLiteral("Finish WaveBufferLengthms"), 5, kOutdent);
+    Setup().SetWaveBufferLengthms(m_lWaveBufferLengthms, lLength);
 }
 
 int32_t cFluvRecord3::DeviceCount()
@@ -525,12 +487,7 @@ void cFluvRecord3::BufferFilled(intptr_t wParam, intptr_t lParam)
 
 void cFluvRecord3::CloseDevice()
 {
-    if (m_pWatcher) {
-        m_pWatcher->Detach();
-        // The owner may end the capture from inside the watcher's own call
-        // (a failure reported from it): the watcher goes once that call is over.
-        m_pWatcher.release()->deleteLater();
-    }
+    cFluvEngineSetup::ReleaseWatcher(m_pWatcher);
     if (m_pDevice) {
         m_pDevice->Close();
         m_pDevice.reset();

@@ -37,6 +37,7 @@
 class AudioDevice;
 class AudioDeviceWatcher;
 class IFluvRecordCallback;
+class cFluvEngineSetup;
 class frmFluvRecord;
 
 class QDFLUVANE_EXPORT cFluvRecord3 : public iFluvRecordFrmHandler
@@ -128,6 +129,8 @@ private:
 
     void Log(const QString& strText, int32_t lLevel = 5, int32_t lIndent = 0) const;
     void Warn(const QString& strText) const;
+    // The checked setters and the mailbox's release, speaking through Log and Warn.
+    cFluvEngineSetup Setup() const;
     void RaiseError(int32_t lCode, const QString& strDescription);
     // Reads every filled buffer's worth the device holds into free ring
     // buffers. Answers 0 or the device's code.

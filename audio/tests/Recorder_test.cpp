@@ -222,13 +222,15 @@ TEST_F(RecorderTest, SavingDiscardingAndEmptyRecordings)
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
         const QString file = folder + QStringLiteral("/take.wav");
-        if (c.existed)
+        if (c.existed) {
             ASSERT_TRUE(audiotest::WriteBytes(file, oldBytes));
+        }
         devices.Provider().SetCaptureSamples(Noise(20 * kBuffer));
         const AudioFormat format = WaveMono8k();
         ASSERT_EQ(recorder->RecordAudio(file, &format, 0, 0, c.flags), 0) << c.name;
-        if (c.flags == rfDefault && c.existed)
+        if (c.flags == rfDefault && c.existed) {
             EXPECT_EQ(audiotest::ReadBytes(file), oldBytes) << c.name << ": kept while recording";
+        }
         if (c.capture)
             Capture(10);
         bool save = c.save;
@@ -350,11 +352,12 @@ TEST_F(RecorderTest, EveryWriterFormatTheFileLibraryCanWrite)
         const std::vector<int16_t> recorded = ReadAll(file, &rate);
         EXPECT_EQ(rate, 8000) << c.name;
         EXPECT_GE(recorded.size(), size_t(6 * kBuffer)) << c.name;
-        if (c.lossless && !recorded.empty())
+        if (c.lossless && !recorded.empty()) {
             EXPECT_TRUE(std::equal(recorded.begin(), recorded.end(), tone.begin())) << c.name;
-        else if (!recorded.empty())
+        } else if (!recorded.empty()) {
             EXPECT_NEAR(audiotest::ToneFrequency(recorded, 8000, 1, 0, 1000, int64_t(recorded.size())), 440, 5)
                 << c.name;
+        }
     }
 
     // The WMA type has no writer: nothing is made, and the recorder says closed.

@@ -49,6 +49,41 @@ const char* ErrorText(int16_t iCode)
     if (board.Fails(name))                                                                                             \
     return 0
 
+// The two rates a pipe plays at, each with its bit in the board's feature
+// word.
+struct PipeRate
+{
+    float SimDigigramBoard::Pipe::*Value;
+    int32_t Feature;
+};
+const PipeRate kSpeed{&SimDigigramBoard::Pipe::Speed, 4};
+const PipeRate kStretch{&SimDigigramBoard::Pipe::Stretch, 1};
+
+int32_t GetPipeRate(SimDigigramBoard& board, uint32_t uPipe, const PipeRate& rate, float* psValue)
+{
+    SimDigigramBoard::Pipe* pipe = board.FindPipe(uPipe);
+    if (!pipe || !psValue)
+        return board.Fail(seBadPipe);
+    *psValue = pipe->*rate.Value;
+    return 1;
+}
+
+// A new rate is taken when the board has its feature and it is above 0.1 and
+// at most 10; the other rate stays.
+int32_t SetPipeRate(SimDigigramBoard& board, uint32_t uPipe, const PipeRate& rate, float sValue)
+{
+    SimDigigramBoard::Pipe* pipe = board.FindPipe(uPipe);
+    if (!pipe)
+        return board.Fail(seBadPipe);
+    if (!(board.FeatureWord & rate.Feature) || !(sValue > 0.1f && sValue <= 10.0f))
+        return board.Fail(seBadValue);
+    float speed = pipe->Speed;
+    float stretch = pipe->Stretch;
+    (rate.Value == kSpeed.Value ? speed : stretch) = sValue;
+    board.Rescale(*pipe, speed, stretch);
+    return 1;
+}
+
 bool Registered(const SimDigigramBoard& board)
 {
     const int32_t pid = int32_t(getpid());
@@ -255,45 +290,25 @@ SIM_EXPORT int32_t TOOLPipeStart(uint32_t uPipe, int32_t)
 SIM_EXPORT int32_t TOOLPipeGetSpeed(uint32_t uPipe, float* psSpeed)
 {
     SIM_ENTER("TOOLPipeGetSpeed");
-    SimDigigramBoard::Pipe* pipe = board.FindPipe(uPipe);
-    if (!pipe || !psSpeed)
-        return board.Fail(seBadPipe);
-    *psSpeed = pipe->Speed;
-    return 1;
+    return GetPipeRate(board, uPipe, kSpeed, psSpeed);
 }
 
 SIM_EXPORT int32_t TOOLPipeSetSpeed(uint32_t uPipe, float sSpeed)
 {
     SIM_ENTER("TOOLPipeSetSpeed");
-    SimDigigramBoard::Pipe* pipe = board.FindPipe(uPipe);
-    if (!pipe)
-        return board.Fail(seBadPipe);
-    if (!(board.FeatureWord & 4) || !(sSpeed > 0.1f && sSpeed <= 10.0f))
-        return board.Fail(seBadValue);
-    board.Rescale(*pipe, sSpeed, pipe->Stretch);
-    return 1;
+    return SetPipeRate(board, uPipe, kSpeed, sSpeed);
 }
 
 SIM_EXPORT int32_t TOOLPipeGetStretch(uint32_t uPipe, float* psFactor)
 {
     SIM_ENTER("TOOLPipeGetStretch");
-    SimDigigramBoard::Pipe* pipe = board.FindPipe(uPipe);
-    if (!pipe || !psFactor)
-        return board.Fail(seBadPipe);
-    *psFactor = pipe->Stretch;
-    return 1;
+    return GetPipeRate(board, uPipe, kStretch, psFactor);
 }
 
 SIM_EXPORT int32_t TOOLPipeSetStretch(uint32_t uPipe, float sFactor)
 {
     SIM_ENTER("TOOLPipeSetStretch");
-    SimDigigramBoard::Pipe* pipe = board.FindPipe(uPipe);
-    if (!pipe)
-        return board.Fail(seBadPipe);
-    if (!(board.FeatureWord & 1) || !(sFactor > 0.1f && sFactor <= 10.0f))
-        return board.Fail(seBadValue);
-    board.Rescale(*pipe, pipe->Speed, sFactor);
-    return 1;
+    return SetPipeRate(board, uPipe, kStretch, sFactor);
 }
 
 // --- Streams ---

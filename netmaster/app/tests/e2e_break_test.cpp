@@ -4,16 +4,7 @@
 // split that leaves in the middle of the break and with a priority split,
 // and the network's completion leaves in the same turn of the event loop
 // as the read of the last split's report.
-#include "netmaster/network/settings/cNetworkControl.h"
-#include "netmaster/network/links/cNetworkMaster.h"
-#include "netmaster/network/protocol/cNetworkMessenger.h"
-#include "netmaster/network/settings/cSettings.h"
-#include "netmaster/splits/cSplits.h"
-#include "netmaster/app/cSplitsMembershipAdapter.h"
-#include "netmaster/app/cSplitsNetworkAdapter.h"
-#include "netmaster/network/settings/cSplitsSettingsAdapter.h"
-#include "common/helpers/cqdDateFunctions.h"
-#include "netmaster/network/tests/netwin_loopback.h"
+#include "netmaster/app/tests/e2e_rig.h"
 #include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
@@ -26,67 +17,25 @@ const QString kBreak = QStringLiteral("2026-12-14T10:00:00");
 
 // The network master with its split collection, a higher network master and
 // three splits, every split holding the break and the break cued.
-class E2eBreak : public ::testing::Test
+class E2eBreak : public E2eNetworkMasterRig<3>
 {
 protected:
-    LoopbackMaster Master;
-    LoopbackSplit Splits[3] = {LoopbackSplit(QStringLiteral("127.0.0.2")), LoopbackSplit(QStringLiteral("127.0.0.3")),
-                               LoopbackSplit(QStringLiteral("127.0.0.4"))};
-    cSettings Settings;
-    cNetworkMaster Net;
-    std::unique_ptr<cSplitsSettingsAdapter> SplitsSettings;
-    std::unique_ptr<cSplits> Collection;
-    std::unique_ptr<cSplitsNetworkAdapter> CollectionView;
-    std::unique_ptr<cSplitsMembershipAdapter> Membership;
-
     void Start(const QString& priorityAddress)
     {
-        Settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
         Settings.SetPrioritySplitIPAddress(priorityAddress);
-        cNetworkControl& control = *Settings.NetworkControl;
-        control.MasterMode = mmNetworkMaster;
-        control.MasterAddress = QStringLiteral("127.0.0.1:%1").arg(Master.Port());
-        control.AllowSlaveConnections = true;
-        control.SlaveConnectionPort = 0;
-        control.RespondLogPlayCommands = true;
-        control.RespondLogOtherCommands = true;
-        Net.SetSettings(&Settings);
+        ConfigureNetworkMaster(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+        JoinSplitCollection();
+        RequestBreaksOfTheDay(*Collection, kBreak);
 
-        SplitsSettings = std::make_unique<cSplitsSettingsAdapter>(Settings);
-        SplitsServices services;
-        services.Sender = &Net.Messenger();
-        services.Settings = SplitsSettings.get();
-        Collection = std::make_unique<cSplits>(services);
-        CollectionView = std::make_unique<cSplitsNetworkAdapter>(*Collection);
-        Membership = std::make_unique<cSplitsMembershipAdapter>(*Collection);
-        Net.SetSplits(CollectionView.get(), Membership.get());
-
-        const SerialDate day = qdDateFunctions.TextToSerialDate(kBreak);
-        Collection->RequestBreaksRange(SerialDate{day.Date, 0.0f}, SerialDate{day.Date, 86399.0f});
-
-        ASSERT_TRUE(Net.LoadSettings());
-        ASSERT_TRUE(Master.WaitForLink());
-        const quint16 port = quint16(Net.CommRemote().ListeningPort());
-        for (int i = 0; i < 3; ++i) {
-            ASSERT_TRUE(Splits[i].Connect(port));
-            Splits[i].ShakeHands(QStringLiteral("{0000000%1-0000-0000-0000-000000000000}").arg(i + 1));
-            ASSERT_TRUE(Splits[i].WaitForLine(QStringLiteral("GET LOG BLSR,")));
-            Splits[i].Send(QStringLiteral("SET LOG BLS,") + kBreak + QStringLiteral("|30|32|-1"));
-        }
+        ASSERT_TRUE(LinkToMaster());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(JoinSplitHoldingBreak(
+                Splits[i], SplitPort(), QStringLiteral("{0000000%1-0000-0000-0000-000000000000}").arg(i + 1), kBreak));
         ASSERT_TRUE(WaitFor([&] { return Collection->NumberSplits() == 3; }));
 
-        Master.Send(QStringLiteral("LOG CUE ") + kBreak);
-        ASSERT_TRUE(
-            WaitFor([&] { return qdDateFunctions.FormatSerialDate(Collection->GetCurrentBreakDate(), 2) == kBreak; }));
+        ASSERT_TRUE(CueBreak(Master, *Collection, kBreak));
         Settle(300);
         ClearLines();
-    }
-
-    void ClearLines()
-    {
-        Master.Lines.clear();
-        for (LoopbackSplit& split : Splits)
-            split.Lines.clear();
     }
 
     // A split plays the break through: near end, extro, completion.

@@ -4,17 +4,8 @@
 // the group's play once, after both splits reached it. Runs also with a
 // split that leaves in the middle of the play and with a second play of the
 // same group.
-#include "netmaster/network/settings/cNetworkControl.h"
-#include "netmaster/network/links/cNetworkMaster.h"
-#include "netmaster/network/protocol/cNetworkMessenger.h"
-#include "netmaster/network/settings/cSettings.h"
+#include "netmaster/app/tests/e2e_rig.h"
 #include "netmaster/splits/cSplit.h"
-#include "netmaster/splits/cSplits.h"
-#include "netmaster/app/cSplitsMembershipAdapter.h"
-#include "netmaster/app/cSplitsNetworkAdapter.h"
-#include "netmaster/network/settings/cSplitsSettingsAdapter.h"
-#include "netmaster/network/tests/netwin_loopback.h"
-#include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
 
@@ -27,48 +18,21 @@ const QStringList kSplitLines = {QStringLiteral("CG CUE 12"), QStringLiteral("CG
 // The network master with its split collection, a higher network master and
 // two splits that answered the questions of the handshake: both hold cart
 // group 12 and both of their players are free.
-class E2eCartGroup : public ::testing::Test
+class E2eCartGroup : public E2eNetworkMasterRig<2>
 {
 protected:
-    LoopbackMaster Master;
-    LoopbackSplit Splits[2] = {LoopbackSplit(QStringLiteral("127.0.0.2")), LoopbackSplit(QStringLiteral("127.0.0.3"))};
-    cSettings Settings;
-    cNetworkMaster Net;
-    std::unique_ptr<cSplitsSettingsAdapter> SplitsSettings;
-    std::unique_ptr<cSplits> Collection;
-    std::unique_ptr<cSplitsNetworkAdapter> CollectionView;
-    std::unique_ptr<cSplitsMembershipAdapter> Membership;
-
     void SetUp() override
     {
-        Settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
-        cNetworkControl& control = *Settings.NetworkControl;
-        control.MasterMode = mmNetworkMaster;
-        control.MasterAddress = QStringLiteral("127.0.0.1:%1").arg(Master.Port());
-        control.AllowSlaveConnections = true;
-        control.SlaveConnectionPort = 0;
-        control.RespondLogPlayCommands = true;
-        control.RespondLogOtherCommands = true;
-        Net.SetSettings(&Settings);
+        ConfigureNetworkMaster(QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
+        JoinSplitCollection();
 
-        SplitsSettings = std::make_unique<cSplitsSettingsAdapter>(Settings);
-        SplitsServices services;
-        services.Sender = &Net.Messenger();
-        services.Settings = SplitsSettings.get();
-        Collection = std::make_unique<cSplits>(services);
-        CollectionView = std::make_unique<cSplitsNetworkAdapter>(*Collection);
-        Membership = std::make_unique<cSplitsMembershipAdapter>(*Collection);
-        Net.SetSplits(CollectionView.get(), Membership.get());
-
-        ASSERT_TRUE(Net.LoadSettings());
-        ASSERT_TRUE(Master.WaitForLink());
-        const quint16 port = quint16(Net.CommRemote().ListeningPort());
+        ASSERT_TRUE(LinkToMaster());
         const QString groupLists[2] = {QStringLiteral("SET CG INS,12|30|32|Jingles|31"),
                                        QStringLiteral("SET CG INS,12|28|33|Jingles|-1,14|10|12|News")};
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(Splits[i].Connect(port));
-            Splits[i].ShakeHands(QStringLiteral("{0000000%1-0000-0000-0000-000000000000}").arg(i + 1));
-            ASSERT_TRUE(Splits[i].WaitForLine(QStringLiteral("GET CG STATUS")));
+            ASSERT_TRUE(JoinSplit(Splits[i], SplitPort(),
+                                  QStringLiteral("{0000000%1-0000-0000-0000-000000000000}").arg(i + 1),
+                                  QStringLiteral("GET CG STATUS")));
             Splits[i].Send(groupLists[i]);
             Splits[i].Send(QStringLiteral("SET CG STATUS,1,18,0,0,0,0"));
             Splits[i].Send(QStringLiteral("SET CG STATUS,2,18,0,0,0,0"));
@@ -84,13 +48,6 @@ protected:
         }
         Settle(300);
         ClearLines();
-    }
-
-    void ClearLines()
-    {
-        Master.Lines.clear();
-        for (LoopbackSplit& split : Splits)
-            split.Lines.clear();
     }
 
     // The higher master plays group 12; every split gets the cue and the play.

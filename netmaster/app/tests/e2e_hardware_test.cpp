@@ -8,18 +8,8 @@
 #include "netmaster/app/HardwareActionTargets.h"
 #include "netmaster/hardware/HardwareManager.h"
 #include "netmaster/hardware/HardwareReports.h"
-#include "netmaster/network/settings/cNetworkControl.h"
-#include "netmaster/network/links/cNetworkMaster.h"
-#include "netmaster/network/protocol/cNetworkMessenger.h"
-#include "netmaster/network/settings/cSettings.h"
-#include "netmaster/splits/cSplits.h"
 #include "netmaster/splits/cSplitsHardwareAdapter.h"
-#include "netmaster/app/cSplitsMembershipAdapter.h"
-#include "netmaster/app/cSplitsNetworkAdapter.h"
-#include "netmaster/network/settings/cSplitsSettingsAdapter.h"
-#include "common/helpers/cqdDateFunctions.h"
-#include "netmaster/network/tests/netwin_loopback.h"
-#include "netmaster/network/links/uComm3.h"
+#include "netmaster/app/tests/e2e_rig.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -29,18 +19,10 @@ namespace {
 
 const QString kBreak = QStringLiteral("2026-12-14T11:00:00");
 
-class E2eHardware : public ::testing::Test
+class E2eHardware : public E2eNetworkMasterRig<2>
 {
 protected:
-    LoopbackMaster Master;
-    LoopbackSplit Splits[2] = {LoopbackSplit(QStringLiteral("127.0.0.2")), LoopbackSplit(QStringLiteral("127.0.0.3"))};
-    cSettings Settings;
-    cNetworkMaster Net;
     cSplitsHardwareAdapter HardwareOut;
-    std::unique_ptr<cSplitsSettingsAdapter> SplitsSettings;
-    std::unique_ptr<cSplits> Collection;
-    std::unique_ptr<cSplitsNetworkAdapter> CollectionView;
-    std::unique_ptr<cSplitsMembershipAdapter> Membership;
     QTemporaryDir SimFolder;
     std::shared_ptr<FifoDioDriver> Card;
     std::unique_ptr<HardwareManager> Manager;
@@ -67,53 +49,26 @@ protected:
         card.Lines[9].Action = haMiscOutput; // Audio Run Ended
         card.Lines[9].ActionData[1] = 2;
 
-        Settings.GUID = QStringLiteral("{21111111-2222-3333-4444-555555555555}");
-        cNetworkControl& control = *Settings.NetworkControl;
-        control.MasterMode = mmNetworkMaster;
-        control.MasterAddress = QStringLiteral("127.0.0.1:%1").arg(Master.Port());
-        control.AllowSlaveConnections = true;
-        control.SlaveConnectionPort = 0;
-        control.RespondLogPlayCommands = true;
-        control.RespondLogOtherCommands = true;
-        Net.SetSettings(&Settings);
-
-        SplitsSettings = std::make_unique<cSplitsSettingsAdapter>(Settings);
-        SplitsServices services;
-        services.Sender = &Net.Messenger();
-        services.Settings = SplitsSettings.get();
-        services.Hardware = &HardwareOut;
-        Collection = std::make_unique<cSplits>(services);
-        CollectionView = std::make_unique<cSplitsNetworkAdapter>(*Collection);
-        Membership = std::make_unique<cSplitsMembershipAdapter>(*Collection);
-        Net.SetSplits(CollectionView.get(), Membership.get());
+        ConfigureNetworkMaster(QStringLiteral("{21111111-2222-3333-4444-555555555555}"));
+        JoinSplitCollection(&HardwareOut);
 
         // The program's order: the manager loads, then the callback is set.
         Manager = std::make_unique<HardwareManager>(SerialLineFactory{});
         Manager->LoadSettings(true);
         ASSERT_TRUE(Manager->PollRunning());
-        Targets = MakeHardwareActionTargets(*Collection, control, [] {});
+        Targets = MakeHardwareActionTargets(*Collection, *Settings.NetworkControl, [] {});
         Actions = std::make_unique<HardwareLineActions>(*Targets);
         gHWCallback = Actions.get();
 
-        const SerialDate day = qdDateFunctions.TextToSerialDate(kBreak);
-        Collection->RequestBreaksRange(SerialDate{day.Date, 0.0f}, SerialDate{day.Date, 86399.0f});
-        ASSERT_TRUE(Net.LoadSettings());
-        ASSERT_TRUE(Master.WaitForLink());
-        const quint16 port = quint16(Net.CommRemote().ListeningPort());
-        for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(Splits[i].Connect(port));
-            Splits[i].ShakeHands(QStringLiteral("{0000000%1-0000-0000-0000-00000000000A}").arg(i + 1));
-            ASSERT_TRUE(Splits[i].WaitForLine(QStringLiteral("GET LOG BLSR,")));
-            Splits[i].Send(QStringLiteral("SET LOG BLS,") + kBreak + QStringLiteral("|30|32|-1"));
-        }
+        RequestBreaksOfTheDay(*Collection, kBreak);
+        ASSERT_TRUE(LinkToMaster());
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(JoinSplitHoldingBreak(
+                Splits[i], SplitPort(), QStringLiteral("{0000000%1-0000-0000-0000-00000000000A}").arg(i + 1), kBreak));
         ASSERT_TRUE(WaitFor([&] { return Collection->NumberSplits() == 2; }));
-        Master.Send(QStringLiteral("LOG CUE ") + kBreak);
-        ASSERT_TRUE(
-            WaitFor([&] { return qdDateFunctions.FormatSerialDate(Collection->GetCurrentBreakDate(), 2) == kBreak; }));
+        ASSERT_TRUE(CueBreak(Master, *Collection, kBreak));
         Settle(300);
-        Master.Lines.clear();
-        for (LoopbackSplit& split : Splits)
-            split.Lines.clear();
+        ClearLines();
     }
 
     void TearDown() override

@@ -2,17 +2,7 @@
 // granted control, asked for its current items, sees the status text, plays
 // a break on a split and hears its completion; when it leaves, the network
 // master has no master any more.
-#include "netmaster/network/settings/cNetworkControl.h"
-#include "netmaster/network/links/cNetworkMaster.h"
-#include "netmaster/network/protocol/cNetworkMessenger.h"
-#include "netmaster/network/settings/cSettings.h"
-#include "netmaster/splits/cSplits.h"
-#include "netmaster/app/cSplitsMembershipAdapter.h"
-#include "netmaster/app/cSplitsNetworkAdapter.h"
-#include "netmaster/network/settings/cSplitsSettingsAdapter.h"
-#include "common/helpers/cqdDateFunctions.h"
-#include "netmaster/network/tests/netwin_loopback.h"
-#include "netmaster/network/links/uComm3.h"
+#include "netmaster/app/tests/e2e_rig.h"
 #include "netmaster/network/links/uNetControlServer.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +21,10 @@ quint16 FreePort()
 TEST(E2eOnAir, OnAirPlayoutDrivesASplitThroughTheControlServer)
 {
     cSettings settings;
-    settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
+    SetRigSettings(settings, QStringLiteral("{11111111-2222-3333-4444-555555555555}"));
     cNetworkControl& control = *settings.NetworkControl;
     control.MasterMode = mmOnAirConnects;
     control.MasterVelmarControlPort = FreePort();
-    control.AllowSlaveConnections = true;
-    control.SlaveConnectionPort = 0;
-    control.RespondLogPlayCommands = true;
-    control.RespondLogOtherCommands = true;
 
     cNetworkMaster net;
     net.SetSettings(&settings);
@@ -50,15 +36,12 @@ TEST(E2eOnAir, OnAirPlayoutDrivesASplitThroughTheControlServer)
     cSplitsNetworkAdapter view(collection);
     cSplitsMembershipAdapter membership(collection);
     net.SetSplits(&view, &membership);
-    const SerialDate day = qdDateFunctions.TextToSerialDate(kBreak);
-    collection.RequestBreaksRange(SerialDate{day.Date, 0.0f}, SerialDate{day.Date, 86399.0f});
+    RequestBreaksOfTheDay(collection, kBreak);
     ASSERT_TRUE(net.LoadSettings());
 
     LoopbackSplit split(QStringLiteral("127.0.0.2"));
-    ASSERT_TRUE(split.Connect(quint16(net.CommRemote().ListeningPort())));
-    split.ShakeHands(QStringLiteral("{00000001-0000-0000-0000-000000000000}"));
-    ASSERT_TRUE(split.WaitForLine(QStringLiteral("GET LOG BLSR,")));
-    split.Send(QStringLiteral("SET LOG BLS,") + kBreak + QStringLiteral("|30|32|-1"));
+    ASSERT_TRUE(JoinSplitHoldingBreak(split, quint16(net.CommRemote().ListeningPort()),
+                                      QStringLiteral("{00000001-0000-0000-0000-000000000000}"), kBreak));
     ASSERT_TRUE(WaitFor([&] { return collection.NumberSplits() == 1; }));
 
     QTcpSocket onAirSocket;
@@ -76,9 +59,7 @@ TEST(E2eOnAir, OnAirPlayoutDrivesASplitThroughTheControlServer)
         QStringLiteral("+STATUS -Number Splits : 1{0D}{0A}-Split 1 - {0D}{0A}-Service Name       : 127.0.0.2{0D}{0A}"
                        "-Number Slaves      : 1{0D}{0A}")));
 
-    onAir.Send(QStringLiteral("LOG CUE ") + kBreak);
-    ASSERT_TRUE(
-        WaitFor([&] { return qdDateFunctions.FormatSerialDate(collection.GetCurrentBreakDate(), 2) == kBreak; }));
+    ASSERT_TRUE(CueBreak(onAir, collection, kBreak));
     Settle(200);
     onAir.Lines.clear();
     split.Lines.clear();
