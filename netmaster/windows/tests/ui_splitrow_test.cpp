@@ -208,3 +208,20 @@ TEST(SplitRowRefresh, ABurstOfReportsFor200SplitsRefreshesEachRowOnce)
         EXPECT_EQ(rows[i]->BreakLampColour(), renderer.IdleLampColour()) << "row " << i + 1;
     }
 }
+
+TEST(SplitRowRefresh, ARowGoneBeforeTheRefreshIsLeftOut)
+{
+    Renderer renderer;
+    DisplayRefresh refresh(60 * 1000);
+    auto split = std::make_shared<cSplit>(nullptr, nullptr);
+    auto* pGone = new uSplit(&renderer, nullptr, &refresh);
+    uSplit kept(&renderer, nullptr, &refresh);
+    pGone->SetSplit(split);
+    kept.SetSplit(split);
+    ASSERT_TRUE(refresh.HasPending());
+    const int lKeptBefore = kept.WidgetRefreshes();
+    delete pGone;
+    refresh.Flush();
+    EXPECT_EQ(kept.WidgetRefreshes(), lKeptBefore + 1);
+    EXPECT_FALSE(refresh.HasPending());
+}
