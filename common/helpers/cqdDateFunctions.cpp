@@ -177,6 +177,22 @@ QString cqdDateFunctions::SecondsToTimeText(double dSeconds, int32_t lFormat) co
 
 SerialDate cqdDateFunctions::TextToSerialDate(const QString& strText) const
 {
+    // A break's reports from every split carry the same date text: the last
+    // text read is kept with its value (per thread, the value depends on
+    // nothing but the text).
+    thread_local QString tLastText;
+    thread_local SerialDate tLastValue;
+    thread_local bool tHasLast = false;
+    if (tHasLast && strText == tLastText)
+        return tLastValue;
+    tLastValue = ParseSerialDate(strText);
+    tLastText = strText;
+    tHasLast = true;
+    return tLastValue;
+}
+
+SerialDate cqdDateFunctions::ParseSerialDate(const QString& strText)
+{
     static const QRegularExpression re(QStringLiteral(
         "^\\s*(\\d{4})-(\\d{1,2})-(\\d{1,2})(?:[Tt ]\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(\\.\\d*)?)?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(strText);

@@ -92,6 +92,8 @@ public:
     void SetClockSetter(ClockSetter fnSetter);
 
 private:
+    static SerialDate ParseSerialDate(const QString& strText);
+
     ClockSetter m_fnClockSetter;
 };
 
