@@ -10,7 +10,6 @@
 #include "netmaster/contracts/WireNumbers.h"
 #include "common/helpers/cqdDateFunctions.h"
 #include "common/helpers/cqdGeneralFunctions.h"
-#include "common/helpers/cqdGeneralFunctions.h"
 
 #include <algorithm>
 #include <limits>
