@@ -265,101 +265,93 @@ void frmMain::BuildWindow()
     resize(1200, 800);
 }
 
+namespace {
+// One menu item: its text, the name tests and placements find it by, what it
+// does, and whether it is enabled.
+QAction* AddMenuItem(QMenu* pMenu, const QString& strText, const char* pName, QObject* pContext,
+                     std::function<void()> fnTriggered, bool bEnabled = true)
+{
+    QAction* pAction = pMenu->addAction(strText);
+    pAction->setObjectName(QString::fromLatin1(pName));
+    pAction->setEnabled(bEnabled);
+    QObject::connect(pAction, &QAction::triggered, pContext, std::move(fnTriggered));
+    return pAction;
+}
+} // namespace
+
 void frmMain::BuildMenus()
 {
+    // An item that opens a window of the program, over this one; disabled
+    // when the program has none.
+    auto addWindowItem = [this](QMenu* pMenu, const QString& strText, const char* pName,
+                                const std::function<void(QWidget*)>& fnShow) {
+        AddMenuItem(
+            pMenu, strText, pName, this,
+            [this, fnShow]() {
+                if (fnShow)
+                    fnShow(this);
+            },
+            bool(fnShow));
+    };
+    auto addWebItem = [this](QMenu* pMenu, const QString& strText, const char* pName, const char* pPage) {
+        AddMenuItem(pMenu, strText, pName, this, [this, pPage]() {
+            if (m_Services.Desktop)
+                m_Services.Desktop->OpenUrl(QUrl(QString::fromLatin1(pPage)));
+        });
+    };
+
     QMenu* pFile = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction* pExit = pFile->addAction(QStringLiteral("E&xit"));
-    pExit->setObjectName(QStringLiteral("mnuFileExit"));
-    connect(pExit, &QAction::triggered, this, &frmMain::FileExit);
+    AddMenuItem(pFile, QStringLiteral("E&xit"), "mnuFileExit", this, [this]() { FileExit(); });
 
     QMenu* pView = menuBar()->addMenu(QStringLiteral("&View"));
-    m_pDisplayCartGroups = pView->addAction(QStringLiteral("Display Cart &Groups"));
-    m_pDisplayCartGroups->setObjectName(QStringLiteral("mnuDisplayCartGroups"));
+    m_pDisplayCartGroups =
+        AddMenuItem(pView, QStringLiteral("Display Cart &Groups"), "mnuDisplayCartGroups", this, [this]() {
+            LayoutClockStrip();
+            LayoutWindow();
+        });
     m_pDisplayCartGroups->setCheckable(true);
     m_pDisplayCartGroups->setVisible(false);
-    connect(m_pDisplayCartGroups, &QAction::triggered, this, [this]() {
-        LayoutClockStrip();
-        LayoutWindow();
-    });
     pView->addSeparator()->setVisible(false);
-    QAction* pViewNet = pView->addAction(QStringLiteral("View Network &Master Status"));
-    pViewNet->setObjectName(QStringLiteral("mnuViewNetMaster"));
-    connect(pViewNet, &QAction::triggered, this, [this]() {
+    AddMenuItem(pView, QStringLiteral("View Network &Master Status"), "mnuViewNetMaster", this, [this]() {
         if (NetworkWindow())
             NetworkWindow()->ShowWindow(this);
     });
-    QAction* pDiag = pView->addAction(QStringLiteral("View &Diagnostics"));
-    pDiag->setObjectName(QStringLiteral("mnuDiagnostics"));
-    pDiag->setEnabled(bool(m_Services.ShowDiagnostics));
-    connect(pDiag, &QAction::triggered, this, [this]() {
-        if (m_Services.ShowDiagnostics)
-            m_Services.ShowDiagnostics(this);
-    });
+    addWindowItem(pView, QStringLiteral("View &Diagnostics"), "mnuDiagnostics", m_Services.ShowDiagnostics);
 
     m_pSettingsMenu = menuBar()->addMenu(QStringLiteral("Settin&gs"));
     m_pSettingsMenu->setObjectName(QStringLiteral("mnuSettings"));
-    QAction* pLocations = m_pSettingsMenu->addAction(QStringLiteral("Velmar &File Locations"));
-    pLocations->setObjectName(QStringLiteral("mnuVelmarFileLocations"));
-    connect(pLocations, &QAction::triggered, this, &frmMain::VelmarFileLocations);
-    QAction* pSettings = m_pSettingsMenu->addAction(QStringLiteral("&Velmar (Network) Settings"));
-    pSettings->setObjectName(QStringLiteral("mnuVelmarSettings"));
-    pSettings->setEnabled(m_Services.SettingsDialogAvailable);
-    connect(pSettings, &QAction::triggered, this, &frmMain::VelmarSettings);
+    AddMenuItem(m_pSettingsMenu, QStringLiteral("Velmar &File Locations"), "mnuVelmarFileLocations", this,
+                [this]() { VelmarFileLocations(); });
+    AddMenuItem(
+        m_pSettingsMenu, QStringLiteral("&Velmar (Network) Settings"), "mnuVelmarSettings", this,
+        [this]() { VelmarSettings(); }, m_Services.SettingsDialogAvailable);
     m_pSettingsMenu->addSeparator();
-    QAction* pHardware = m_pSettingsMenu->addAction(QStringLiteral("&Hardware Card Settings"));
-    pHardware->setObjectName(QStringLiteral("mnuHardwareSettings"));
-    pHardware->setEnabled(bool(m_Services.ShowHardwareSettings));
-    connect(pHardware, &QAction::triggered, this, [this]() {
-        if (m_Services.ShowHardwareSettings)
-            m_Services.ShowHardwareSettings(this);
-    });
+    addWindowItem(m_pSettingsMenu, QStringLiteral("&Hardware Card Settings"), "mnuHardwareSettings",
+                  m_Services.ShowHardwareSettings);
 
     QMenu* pHelp = menuBar()->addMenu(QStringLiteral("&Help"));
-    QAction* pContents = pHelp->addAction(QStringLiteral("&Contents"));
-    pContents->setObjectName(QStringLiteral("mnuHelpContents"));
-    connect(pContents, &QAction::triggered, this, [this]() { OpenHelp(false); });
-    QAction* pSearch = pHelp->addAction(QStringLiteral("&Search For Help On..."));
-    pSearch->setObjectName(QStringLiteral("mnuHelpSearch"));
-    connect(pSearch, &QAction::triggered, this, [this]() { OpenHelp(true); });
+    AddMenuItem(pHelp, QStringLiteral("&Contents"), "mnuHelpContents", this, [this]() { OpenHelp(false); });
+    AddMenuItem(pHelp, QStringLiteral("&Search For Help On..."), "mnuHelpSearch", this, [this]() { OpenHelp(true); });
     pHelp->addSeparator();
-    QAction* pUpdate = pHelp->addAction(QStringLiteral("&Update Information"));
-    pUpdate->setObjectName(QStringLiteral("mnuUpdateInfo"));
-    pUpdate->setEnabled(bool(m_Services.ShowFilePreview));
-    connect(pUpdate, &QAction::triggered, this, &frmMain::ShowUpdateInformation);
+    AddMenuItem(
+        pHelp, QStringLiteral("&Update Information"), "mnuUpdateInfo", this, [this]() { ShowUpdateInformation(); },
+        bool(m_Services.ShowFilePreview));
     pHelp->addSeparator();
     QMenu* pWeb = pHelp->addMenu(QStringLiteral("Quendra On the Web"));
-    QAction* pSupport = pWeb->addAction(QStringLiteral("Online Technical &Support "));
-    pSupport->setObjectName(QStringLiteral("mnuQuendraSupportWebsite"));
-    connect(pSupport, &QAction::triggered, this, [this]() {
-        if (m_Services.Desktop)
-            m_Services.Desktop->OpenUrl(QUrl(QString::fromLatin1(SupportPage)));
-    });
+    addWebItem(pWeb, QStringLiteral("Online Technical &Support "), "mnuQuendraSupportWebsite", SupportPage);
     pWeb->addSeparator();
-    QAction* pHome = pWeb->addAction(QStringLiteral("Quendra &Home Page"));
-    pHome->setObjectName(QStringLiteral("mnuQuendraWebsite"));
-    connect(pHome, &QAction::triggered, this, [this]() {
-        if (m_Services.Desktop)
-            m_Services.Desktop->OpenUrl(QUrl(QString::fromLatin1(HomePage)));
-    });
+    addWebItem(pWeb, QStringLiteral("Quendra &Home Page"), "mnuQuendraWebsite", HomePage);
     pHelp->addSeparator();
-    QAction* pAbout = pHelp->addAction(QStringLiteral("&About Velmar Network..."));
-    pAbout->setObjectName(QStringLiteral("mnuHelpAbout"));
-    pAbout->setEnabled(bool(m_Services.ShowAbout));
-    connect(pAbout, &QAction::triggered, this, [this]() {
-        if (m_Services.ShowAbout)
-            m_Services.ShowAbout(this);
-    });
+    addWindowItem(pHelp, QStringLiteral("&About Velmar Network..."), "mnuHelpAbout", m_Services.ShowAbout);
 
     // The split rows' pop-up; never in the menu bar.
     m_pPopup = new QMenu(this);
     m_pPopup->setObjectName(QStringLiteral("mnuPopupSplit"));
-    QAction* pMonitor = m_pPopup->addAction(QStringLiteral("Connect using Velmar Monitor"));
-    pMonitor->setObjectName(QStringLiteral("mnuVelmarMonitor"));
-    connect(pMonitor, &QAction::triggered, this, &frmMain::ConnectUsingMonitor);
-    QAction* pHistory = m_pPopup->addAction(QStringLiteral("Show History"));
-    pHistory->setObjectName(QStringLiteral("mnuShowHistory"));
-    pHistory->setEnabled(bool(m_Services.ShowTextPreview));
-    connect(pHistory, &QAction::triggered, this, &frmMain::ShowHistory);
+    AddMenuItem(m_pPopup, QStringLiteral("Connect using Velmar Monitor"), "mnuVelmarMonitor", this,
+                [this]() { ConnectUsingMonitor(); });
+    AddMenuItem(
+        m_pPopup, QStringLiteral("Show History"), "mnuShowHistory", this, [this]() { ShowHistory(); },
+        bool(m_Services.ShowTextPreview));
 }
 
 QToolButton* frmMain::CommandButton(const QString& strName) const
