@@ -4,13 +4,13 @@
 #include "common/about/IProgramStarter.h"
 #include "common/about/SystemInformation.h"
 #include "common/helpers/QuendraPaths.h"
+#include "common/widgets/NetworkEmblem.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -232,21 +232,7 @@ QPixmap frmAbout::BuiltInLogo()
 {
     QPixmap pixmap(kWidth, 150);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, kWidth, 150);
-    gradient.setColorAt(0.0, QColor(18, 32, 54));
-    gradient.setColorAt(1.0, QColor(6, 10, 18));
-    painter.fillRect(pixmap.rect(), gradient);
-    const QPointF master(60, 75);
-    painter.setPen(QPen(QColor(70, 140, 220, 170), 2));
-    for (int i = 0; i < 5; ++i)
-        painter.drawLine(master, QPointF(140, 27 + i * 24));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(90, 170, 250));
-    painter.drawEllipse(master, 11, 11);
-    painter.setBrush(QColor(120, 200, 140));
-    for (int i = 0; i < 5; ++i)
-        painter.drawEllipse(QPointF(140, 27 + i * 24), 6, 6);
+    PaintNetworkEmblem(painter, pixmap.size(), {QPointF(60, 75), 11, 140, 27, 24, 170});
     painter.setPen(Qt::white);
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(26);

@@ -4,13 +4,13 @@
 #include "common/helpers/cqdFileFunctions.h"
 #include "common/helpers/cqdSystemFunctions.h"
 #include "common/helpers/QuendraPaths.h"
+#include "common/widgets/NetworkEmblem.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QLabel>
-#include <QLinearGradient>
 #include <QPainter>
 #include <QSysInfo>
 #include <QVersionNumber>
@@ -152,22 +152,7 @@ QPixmap frmSplash::BuiltInPicture()
 {
     QPixmap pixmap(WindowWidth, 260);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QLinearGradient gradient(0, 0, WindowWidth, 260);
-    gradient.setColorAt(0.0, QColor(18, 32, 54));
-    gradient.setColorAt(1.0, QColor(6, 10, 18));
-    painter.fillRect(pixmap.rect(), gradient);
-    // A fan of links from one master to its splits.
-    const QPointF master(70, 130);
-    painter.setPen(QPen(QColor(70, 140, 220, 160), 2));
-    for (int i = 0; i < 5; ++i)
-        painter.drawLine(master, QPointF(150, 70 + i * 30));
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(90, 170, 250));
-    painter.drawEllipse(master, 12, 12);
-    painter.setBrush(QColor(120, 200, 140));
-    for (int i = 0; i < 5; ++i)
-        painter.drawEllipse(QPointF(150, 70 + i * 30), 6, 6);
+    PaintNetworkEmblem(painter, pixmap.size(), {QPointF(70, 130), 12, 150, 70, 30, 160});
     painter.setPen(Qt::white);
     painter.setFont(ArialFont(20, true));
     painter.drawText(QRectF(175, 75, 220, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Velmar"));
