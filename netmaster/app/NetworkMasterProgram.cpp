@@ -24,9 +24,8 @@ NetworkMasterProgram::NetworkMasterProgram(ProgramServices Services) : m_Service
 
 NetworkMasterProgram::~NetworkMasterProgram()
 {
-    // The window's unload saves its placement and then calls ShutDown.
+    // The window's unload (once) saves its placement and then calls ShutDown.
     m_pMain->Unload();
-    ShutDown();
     m_pMain.reset();
 }
 
