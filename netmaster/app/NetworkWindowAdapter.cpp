@@ -31,6 +31,7 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
     cNetworkMaster& network = m_pWindow->Network();
     network.SetSettings(rMain.Settings());
     network.SetSplits(m_pSplitsAdapter.get(), m_pMembership.get());
+    m_pSplitsAdapter->SetMessenger(&network.Messenger());
     network.SetCaptionHandler([this]() { m_rMain.UpdateNetMasterCaption(); });
     m_pWindow->SetLogLinesHandler([this](const QString& text) { ShowMainLog(text); });
     m_pCommTest = std::make_unique<CommTestWindow>(&rMain);
@@ -40,6 +41,8 @@ NetworkWindowAdapter::NetworkWindowAdapter(frmMain& rMain) : m_rMain(rMain)
 NetworkWindowAdapter::~NetworkWindowAdapter()
 {
     Unload();
+    // The messenger goes with the window, before the collection's view.
+    m_pSplitsAdapter->SetMessenger(nullptr);
 }
 
 void NetworkWindowAdapter::ShowMainLog(const QString& text)

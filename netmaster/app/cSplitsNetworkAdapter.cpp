@@ -1,6 +1,7 @@
 #include "netmaster/app/cSplitsNetworkAdapter.h"
 
 #include "common/DebugLog.h"
+#include "netmaster/network/protocol/cNetworkMessenger.h"
 #include "netmaster/splits/cComLogFile.h"
 #include "netmaster/splits/cSplit.h"
 #include "netmaster/splits/cSplits.h"
@@ -414,6 +415,11 @@ bool cSplitsNetworkAdapter::SetSplitName(int32_t commRef, const QString& SplitNa
 
 void cSplitsNetworkAdapter::WriteToComLogFile(const QString& strComLog)
 {
+    // A line from another writer (the serial control) comes after what the
+    // messenger was asked to log before it in the same event. While the
+    // messenger itself writes, this does nothing.
+    if (m_Messenger)
+        m_Messenger->FlushDeferredLog();
     if (m_ComLogWriter)
         m_ComLogWriter(strComLog);
     else if (m_ComLog)

@@ -9,13 +9,16 @@
 // texts received from a peer go on exactly as they came. Without one there
 // are no items to give and a report of them is dropped. Communication-log
 // lines go to the writer given with SetComLogFileWriter, else to the
-// cComLogFile, else to the debug log.
+// cComLogFile, else to the debug log; the lines the messenger holds for the
+// present event (SetMessenger) go before each of them, so the file keeps the
+// order in which the lines were asked for.
 
 #include "netmaster/contracts/ISplitCollection.h"
 
 #include <functional>
 
 class cComLogFile;
+class cNetworkMessenger;
 class cSplits;
 
 class cSplitsNetworkAdapter : public ISplitCollection
@@ -28,6 +31,9 @@ public:
     // The program's communication log and on-air items (null: none); it must
     // outlive the adapter.
     void SetComLog(cComLogFile* comLog) { m_ComLog = comLog; }
+    // The messenger that writes its own lines here (null: none); set back to
+    // null before it goes away.
+    void SetMessenger(cNetworkMessenger* messenger) { m_Messenger = messenger; }
 
     int16_t NumberSplits() const override;
     QString SplitName(int16_t splitNumber) const override;
@@ -110,4 +116,5 @@ private:
     cSplits& m_Splits;
     std::function<void(const QString&)> m_ComLogWriter;
     cComLogFile* m_ComLog = nullptr;
+    cNetworkMessenger* m_Messenger = nullptr;
 };

@@ -711,6 +711,7 @@ bool RunCore(int splits, int rounds, int gapMs)
     cSplits collection(services);
     cSplitsNetworkAdapter view(collection);
     view.SetComLogFileWriter([](const QString&) {});
+    view.SetMessenger(&network.Messenger());
     cSplitsMembershipAdapter membership(collection);
     network.SetSplits(&view, &membership);
     const SerialDate day = qdDateFunctions.TextToSerialDate(QString::fromLatin1(kBreak));

@@ -65,6 +65,8 @@ void EventBatch::RunPending()
     auto& list = PendingList();
     for (std::size_t i = 0; i < list.size(); ++i) {
         auto fn = std::move(list[i].second);
+        // Done: the key may be deferred again (as a new entry) from here on.
+        list[i].first = nullptr;
         fn();
     }
     list.clear();

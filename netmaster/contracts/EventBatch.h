@@ -27,7 +27,10 @@ public:
     // True inside a scope.
     static bool Active();
     // Runs fnFlush when the outermost scope closes (at once outside a scope).
-    // A key already deferred in this event is not deferred twice.
+    // A key whose callback is still waiting is not deferred twice; once its
+    // callback has run, a later callback of the same pass may defer it again
+    // and it runs again in that pass (its writes are never left waiting for
+    // the next event).
     static void Defer(const void* key, std::function<void()> fnFlush);
     // Drops what key deferred (its owner is going away and flushed itself).
     static void Cancel(const void* key);

@@ -93,13 +93,15 @@ void cSplits::CheckAllBreaksAudioCompleted()
         return;
     m_BreakStagesSent.Complete = true;
     LogRunning = false;
+    // The report leaves first: the flags below are not part of it, and
+    // clearing them walks every split.
+    SendToMaster(QStringLiteral("LOG PLAYCOMPLETE ") + FormatIsoDateTime(m_sdPlayingBreak));
     for (const std::shared_ptr<cSplit>& pSplit : m_Splits) {
         pSplit->AudioCompleted = false;
         pSplit->ReachedExtro = false;
         pSplit->NearEnd = false;
         pSplit->CorrectBreak = false;
     }
-    SendToMaster(QStringLiteral("LOG PLAYCOMPLETE ") + FormatIsoDateTime(m_sdPlayingBreak));
 }
 
 void cSplits::NotifyCartGroupNearEnd(int16_t SplitNumber, int16_t Player, float SecondsRemaining)

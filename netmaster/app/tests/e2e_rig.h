@@ -111,6 +111,7 @@ protected:
         CollectionView = std::make_unique<cSplitsNetworkAdapter>(*Collection);
         Membership = std::make_unique<cSplitsMembershipAdapter>(*Collection);
         Net.SetSplits(CollectionView.get(), Membership.get());
+        CollectionView->SetMessenger(&Net.Messenger());
     }
 
     // The network master loads its settings and links to Master.

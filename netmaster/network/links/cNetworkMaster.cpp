@@ -103,6 +103,9 @@ cNetworkMaster::cNetworkMaster(QObject* parent)
 cNetworkMaster::~cNetworkMaster()
 {
     Unload();
+    // Lines still held for the present event are written while every part
+    // they pass through is whole.
+    m_Messenger->FlushDeferredLog();
 }
 
 void cNetworkMaster::SetSettings(cSettings* settings)

@@ -5,6 +5,7 @@
 #include "common/DebugLog.h"
 #include "common/FormatIsoDateTime.h"
 #include "netmaster/network/links/INetworkLinks.h"
+#include "netmaster/contracts/EventBatch.h"
 #include "netmaster/contracts/ISplitCollection.h"
 #include "netmaster/network/protocol/NetworkMasterState.h"
 #include "netmaster/network/settings/cNetworkControl.h"
@@ -53,6 +54,15 @@ cNetworkMessenger::cNetworkMessenger(INetworkLinks& links, NetworkMasterState& s
     : m_Links(links), m_State(state), m_Clock(LocalSecondsSinceMidnight)
 { }
 
+cNetworkMessenger::~cNetworkMessenger()
+{
+    // The window that showed the lines may be going away with the messenger;
+    // the file must still get them.
+    m_LogChanged = nullptr;
+    FlushDeferredLog();
+    EventBatch::Cancel(this);
+}
+
 cNetworkControl* cNetworkMessenger::NetworkControl() const
 {
     return m_Settings ? m_Settings->NetworkControl.get() : nullptr;
@@ -65,30 +75,50 @@ QString cNetworkMessenger::FormatReference(int32_t reference)
     return QStringLiteral("%1").arg(reference, 3, 10, QLatin1Char('0'));
 }
 
-QString cNetworkMessenger::ComposeTag(int32_t destination) const
+cNetworkMessenger::LogLine cNetworkMessenger::SentLine(const QString& message, int32_t destination) const
 {
+    // What the tag is made of is taken now: a handshake or a new link later
+    // in the same event must not rename a send that went before it.
+    LogLine line{LogLine::Kind::Network, destination, QString(), message};
     switch (destination) {
-    case crAll: return QStringLiteral("All");
-    case crSerialPort: return m_Links.CommRemoteTarget() + QStringLiteral("(CM)");
-    case crMasterLink: return m_Links.CommRemoteTarget() + QStringLiteral("(NM)");
-    default: break;
+    case crAll: break;
+    case crSerialPort:
+    case crMasterLink: line.Name = m_Links.CommRemoteTarget(); break;
+    default:
+        if (const ConnectionInfo* slot = m_State.Slot(destination))
+            line.Name = slot->RemoteName;
+        break;
     }
-    const ConnectionInfo* slot = m_State.Slot(destination);
-    if (slot && !slot->RemoteName.isEmpty())
-        return slot->RemoteName;
-    return FormatReference(destination);
+    return line;
+}
+
+QString cNetworkMessenger::LineText(const LogLine& line)
+{
+    switch (line.What) {
+    case LogLine::Kind::Raw: return line.Message;
+    case LogLine::Kind::OnAir: return QStringLiteral("MsgOut:[T:Velmar]:") + line.Message;
+    case LogLine::Kind::Network: break;
+    }
+    QString tag;
+    switch (line.Destination) {
+    case crAll: tag = QStringLiteral("All"); break;
+    case crSerialPort: tag = line.Name + QStringLiteral("(CM)"); break;
+    case crMasterLink: tag = line.Name + QStringLiteral("(NM)"); break;
+    default: tag = line.Name.isEmpty() ? FormatReference(line.Destination) : line.Name; break;
+    }
+    return QStringLiteral("MsgOut:[T:") + tag + QStringLiteral("]:") + line.Message;
 }
 
 bool cNetworkMessenger::SendMessageToNetwork(const QString& strMessage, int32_t Destination, bool AddToLog)
 {
     if (Destination == crOnAirProgram) {
         if (AddToLog)
-            AddToCommLog(QStringLiteral("MsgOut:[T:Velmar]:") + strMessage);
+            Log(LogLine{LogLine::Kind::OnAir, Destination, QString(), strMessage});
         m_Links.ControlServerSend(strMessage);
         return true;
     }
     if (AddToLog)
-        AddToCommLog(QStringLiteral("MsgOut:[T:") + ComposeTag(Destination) + QStringLiteral("]:") + strMessage);
+        Log(SentLine(strMessage, Destination));
     m_Links.CommSend(strMessage + kLineEnd, Destination, crAll);
     return true;
 }
@@ -107,6 +137,46 @@ bool cNetworkMessenger::SendMessageToMaster(const QString& strMessage)
 }
 
 void cNetworkMessenger::AddToCommLog(const QString& RawMessage)
+{
+    Log(LogLine{LogLine::Kind::Raw, 0, QString(), RawMessage});
+}
+
+void cNetworkMessenger::Log(LogLine line)
+{
+    // Lines asked for while the held ones are written come after them.
+    if (m_Flushing || (m_Splits && EventBatch::Active())) {
+        if (m_Held.empty() && !m_Flushing)
+            EventBatch::Defer(this, [this] { FlushDeferredLog(); });
+        m_Held.push_back(std::move(line));
+        return;
+    }
+    FlushDeferredLog();
+    WriteLine(LineText(line));
+}
+
+void cNetworkMessenger::FlushDeferredLog()
+{
+    if (m_Flushing || m_Held.empty())
+        return;
+    m_Flushing = true;
+    // A line added while these are written (by a log box's handler) is
+    // appended and written in the same pass.
+    for (std::size_t i = 0; i < m_Held.size(); ++i) {
+        const LogLine line = std::move(m_Held[i]);
+        WriteLine(LineText(line));
+    }
+    m_Held.clear();
+    m_Flushing = false;
+}
+
+void cNetworkMessenger::SetSplits(ISplitCollection* splits)
+{
+    if (splits != m_Splits)
+        FlushDeferredLog();
+    m_Splits = splits;
+}
+
+void cNetworkMessenger::WriteLine(const QString& RawMessage)
 {
     const QString fileText = CommLogLine::FileText(RawMessage);
     if (m_Splits)

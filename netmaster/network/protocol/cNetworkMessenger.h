@@ -8,8 +8,15 @@
 // Plain logic over narrow interfaces: the links (comm control and control
 // server), the split collection, the profile settings. The network master
 // window owns one and shows the log texts; tests drive it with recorders.
-// User-interface thread only. Sends go out at once; nothing is queued, and a
-// send never closes a connection or removes a split.
+// User-interface thread only. Sends go out at once, and a send never closes a
+// connection or removes a split.
+//
+// Inside an event (EventBatch) the communication-log lines are held, as the
+// pieces they are made of, and put together and written in order when the
+// event ends, so no line stands between two sends of a fan-out. Every other
+// writer of the communication log calls FlushDeferredLog before its own line.
+// Outside an event, and while there is no split collection, each line is
+// written at once.
 
 #include "netmaster/network/protocol/CommLogText.h"
 #include "netmaster/contracts/INetworkSender.h"
@@ -17,6 +24,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 class INetworkLinks;
 class ISplitCollection;
@@ -28,10 +36,15 @@ class cNetworkMessenger : public INetworkSender
 {
 public:
     cNetworkMessenger(INetworkLinks& links, NetworkMasterState& state);
+    // Writes the lines it still holds (to the file, not to a window).
+    ~cNetworkMessenger() override;
+    cNetworkMessenger(const cNetworkMessenger&) = delete;
+    cNetworkMessenger& operator=(const cNetworkMessenger&) = delete;
 
     // The split collection and the profile settings; null while they do not
-    // exist (before start-up made them, after shut-down released them).
-    void SetSplits(ISplitCollection* splits) { m_Splits = splits; }
+    // exist (before start-up made them, after shut-down released them). The
+    // lines held so far go to the collection they were made under.
+    void SetSplits(ISplitCollection* splits);
     void SetSettings(cSettings* settings) { m_Settings = settings; }
     ISplitCollection* Splits() const { return m_Splits; }
     cSettings* Settings() const { return m_Settings; }
@@ -56,6 +69,9 @@ public:
     // debug log while there is no split collection), the time and the raw
     // message to both log boxes.
     void AddToCommLog(const QString& RawMessage);
+    // Writes the lines held in the present event now, in order (nothing when
+    // none are held, or while they are being written).
+    void FlushDeferredLog();
 
     // --- Status reports --------------------------------------------------
     // "SET SPLITS COUNTALL,<splits>,<slaves>" to the master and to every
@@ -108,7 +124,27 @@ public:
     void SetClock(std::function<double()> secondsSinceMidnight) { m_Clock = std::move(secondsSinceMidnight); }
 
 private:
-    QString ComposeTag(int32_t destination) const;
+    // One line of the log as it was asked for; its text is put together when
+    // it is written.
+    struct LogLine
+    {
+        enum class Kind : uint8_t
+        {
+            Raw,     // Message is the whole line
+            OnAir,   // a message to the on-air playout
+            Network, // a message on the comm control to Destination
+        };
+        Kind What = Kind::Raw;
+        int32_t Destination = 0;
+        // Network: the link target (1, 2) or the connection's remote name (3
+        // and above) at the time of the send.
+        QString Name;
+        QString Message;
+    };
+    void Log(LogLine line);
+    LogLine SentLine(const QString& message, int32_t destination) const;
+    static QString LineText(const LogLine& line);
+    void WriteLine(const QString& rawMessage);
     // The time text of a screen line now; put together again only when the
     // text can differ from the last one (a burst of lines shares it).
     const QString& ScreenTime();
@@ -121,6 +157,8 @@ private:
     CommLogText m_MainLogText;
     std::function<void(const QString&)> m_LogChanged;
     std::function<double()> m_Clock;
+    std::vector<LogLine> m_Held; // the lines of the present event
+    bool m_Flushing = false;
     struct ScreenTimeCache
     {
         bool Valid = false;
