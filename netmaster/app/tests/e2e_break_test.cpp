@@ -3,13 +3,15 @@
 // side gets exactly the lines the break's play is made of. Runs also with a
 // split that leaves in the middle of the break and with a priority split,
 // and the network's completion leaves in the same turn of the event loop
-// as the read of the last split's report.
+// as the read of the last split's report. The sends of one read reach the
+// peers before any communication-log line of that read is written.
 #include "netmaster/app/tests/e2e_rig.h"
 #include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,73 @@ TEST_F(E2eBreak, CompletionGoesUpInTheTurnThatReadTheLastSplitsReport)
     ASSERT_TRUE(readSeen);
     EXPECT_TRUE(waitingUpward.contains("LOG PLAYCOMPLETE " + kBreak.toUtf8() + "\r\n"))
         << "in the master's socket when the read was handled: " << waitingUpward.constData();
+}
+
+// What waits in a peer's socket, not read yet (loopback hands a written
+// line to the peer inside the write).
+QByteArray Waiting(const LoopbackPeer& peer)
+{
+    char peeked[8192];
+    const ssize_t n = ::recv(int(peer.Socket()->socketDescriptor()), peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 ? QByteArray(peeked, int(n)) : QByteArray();
+}
+
+TEST_F(E2eBreak, TheSendsOfAReadReachThePeersBeforeItsLogLinesAreWritten)
+{
+    Start(QString());
+    // Where the program writes the day's file; at the first line of the read
+    // looked at, what waits in the master's and each split's socket.
+    QStringList written;
+    QString watchFor;
+    std::vector<QByteArray> waiting;
+    CollectionView->SetComLogFileWriter([&](const QString& line) {
+        if (!watchFor.isEmpty() && line.contains(watchFor)) {
+            watchFor.clear();
+            waiting = {Waiting(Master)};
+            for (const LoopbackSplit& split : Splits)
+                waiting.push_back(Waiting(split));
+        }
+        written << line;
+    });
+
+    watchFor = QStringLiteral("LOG GO");
+    const qsizetype goFrom = written.size();
+    Master.Send(QStringLiteral("LOG GO"));
+    for (LoopbackSplit& split : Splits)
+        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_EQ(waiting.size(), 4u);
+    for (std::size_t i = 0; i < Splits.size(); ++i)
+        EXPECT_TRUE(waiting[i + 1].contains("LOG GO\r\n"))
+            << Splits[i].Address().toStdString()
+            << " had, when the first line was written: " << waiting[i + 1].constData();
+    // The read's lines, in the order they were asked for.
+    const QStringList fanOut = written.mid(goFrom).filter(QStringLiteral("LOG GO"));
+    ASSERT_EQ(fanOut.size(), 4) << fanOut.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(fanOut[0].startsWith(QStringLiteral("PrcMsg:[F:")) && fanOut[0].endsWith(QStringLiteral("]:LOG GO")))
+        << fanOut[0].toStdString();
+    EXPECT_EQ(fanOut.mid(1),
+              (QStringList{QStringLiteral("MsgOut:[T:127.0.0.2]:LOG GO"), QStringLiteral("MsgOut:[T:127.0.0.3]:LOG GO"),
+                           QStringLiteral("MsgOut:[T:127.0.0.4]:LOG GO")}));
+
+    PlayThrough(0, QStringLiteral("12.5"));
+    PlayThrough(1, QStringLiteral("10"));
+    Report(2, "PLAYENDING", QStringLiteral(",9.5"));
+    Report(2, "PLAYED");
+    ASSERT_TRUE(Master.WaitForLine(QStringLiteral("LOG PLAYED ")));
+    waiting.clear();
+    watchFor = QStringLiteral("LOG PLAYCOMPLETE");
+    const qsizetype completeFrom = written.size();
+    Report(2, "PLAYCOMPLETE");
+    ASSERT_TRUE(Master.WaitForLine(QStringLiteral("LOG PLAYCOMPLETE ")));
+    ASSERT_EQ(waiting.size(), 4u);
+    EXPECT_TRUE(waiting[0].contains("LOG PLAYCOMPLETE " + kBreak.toUtf8() + "\r\n"))
+        << "the master had, when the first line was written: " << waiting[0].constData();
+    const QStringList completion = written.mid(completeFrom).filter(QStringLiteral("LOG PLAYCOMPLETE"));
+    ASSERT_EQ(completion.size(), 2) << completion.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(completion[0], QStringLiteral("PrcMsg:[F:127.0.0.4]:LOG PLAYCOMPLETE ") + kBreak);
+    EXPECT_TRUE(completion[1].startsWith(QStringLiteral("MsgOut:[T:")) &&
+                completion[1].endsWith(QStringLiteral("(NM)]:LOG PLAYCOMPLETE ") + kBreak))
+        << completion[1].toStdString();
 }
 
 TEST_F(E2eBreak, EveryPeerLinkKeepsAliveAndSendsWithoutDelay)

@@ -1,8 +1,13 @@
 // The connection handling wired to the real split collection through the
 // program's adapters (no sockets): the current on-air items are kept and
-// given back exactly as a peer sent them, and a length question whose asker
-// has gone is forgotten, whichever kind of connection the asker was.
+// given back exactly as a peer sent them, a length question whose asker
+// has gone is forgotten, whichever kind of connection the asker was, and the
+// day's communication-log file gets the lines of one event in the order they
+// were asked for, whoever wrote them.
+#include "netmaster/contracts/EventBatch.h"
+#include "netmaster/network/serial/cSerialCommandTarget.h"
 #include "netmaster/splits/cComLogFile.h"
+#include "netmaster/splits/tests/comlog_fixture.h"
 #include "netmaster/splits/cSplits.h"
 #include "netmaster/app/cSplitsMembershipAdapter.h"
 #include "netmaster/app/cSplitsNetworkAdapter.h"
@@ -171,6 +176,58 @@ TEST(NetwinCollection, LengthQuestionOfAnAskerThatHasGoneIsForgotten)
             EXPECT_EQ(answers, QStringList{c.Asker == -1 ? answer : answer + QStringLiteral("\r\n")});
         }
     }
+}
+
+// The messenger and the serial control write the same day's file through
+// the collection's view, as the program joins them.
+class NetwinCommLogFile : public ComLogFixture
+{
+protected:
+    RecordingLinks Links;
+    NetworkMasterState State;
+    cSettings Settings;
+    cNetworkMessenger Messenger{Links, State};
+    cSplitsSettingsAdapter SplitsSettings{Settings};
+    cSplits Collection{SplitsServices{&Messenger, nullptr, nullptr, &SplitsSettings}};
+    cSplitsNetworkAdapter View{Collection};
+    cSerialCommandTarget Serial{cSerialCommandTarget::Hooks{}};
+
+    void SetUp() override
+    {
+        ComLogFixture::SetUp();
+        View.SetComLog(&Log);
+        View.SetMessenger(&Messenger);
+        Messenger.SetSplits(&View);
+        Serial.SetSplits(&View);
+        State.GrowTo(3);
+        State.Slot(3)->RemoteName = QStringLiteral("10.0.0.3");
+    }
+    void TearDown() override { View.SetMessenger(nullptr); }
+};
+
+TEST_F(NetwinCommLogFile, AnotherWritersLineKeepsItsPlaceAmongTheMessengersLinesOfTheEvent)
+{
+    const QString file = DayFile("2026-12-14");
+    {
+        EventBatch::Scope event;
+        Messenger.AddToCommLog(QStringLiteral("Msg-In:[F:Serial]GR5"));
+        Messenger.SendMessageToNetwork(QStringLiteral("CG PLAY 5"), 3, true);
+        Serial.WriteToComLogFile(QStringLiteral("DISCARD : x\ty"));
+        Messenger.SendMessageToNetwork(QStringLiteral("CG PLAY 5"), 0, true);
+        EXPECT_EQ(Links.Sends.size(), 2u);
+        EXPECT_EQ(ReadAll(file), QByteArray()) << "written before the event ended";
+    }
+    QByteArray expected("Msg-In:[F:Serial]GR5\r\nMsgOut:[T:10.0.0.3]:CG PLAY 5\r\nDISCARD : x{09}y\r\n"
+                        "MsgOut:[T:All]:CG PLAY 5\r\n");
+    EXPECT_EQ(ReadAll(file), expected);
+
+    // Outside an event each line is in the file once it is asked for.
+    Serial.WriteToComLogFile(QStringLiteral("DISCARD : z"));
+    expected += "DISCARD : z\r\n";
+    EXPECT_EQ(ReadAll(file), expected);
+    Messenger.SendMessageToNetwork(QStringLiteral("?"), 3, true);
+    expected += "MsgOut:[T:10.0.0.3]:?\r\n";
+    EXPECT_EQ(ReadAll(file), expected);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // Communication-log lines: the escaped file text, the screen line with its
-// time, and the trimming of the log boxes' text.
+// time, the lines of one event written after its sends, and the trimming of
+// the log boxes' text.
+#include "netmaster/contracts/EventBatch.h"
 #include "netmaster/network/protocol/CommLogLine.h"
 #include "netmaster/network/protocol/CommLogText.h"
 #include "netmaster/network/protocol/NetworkMasterState.h"
@@ -8,6 +10,7 @@
 #include "netmaster/network/tests/interp_fakes.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -111,6 +114,206 @@ TEST(SendingCommLogFile, WithoutSplitCollectionLinesStillReachTheBoxes)
     log.Messenger.AddToCommLog(QStringLiteral("NetControl Granted: (Unknown)"));
     EXPECT_TRUE(log.Splits.ComLogFile.isEmpty());
     EXPECT_EQ(log.Messenger.MainLogText().Text(), QStringLiteral("01:02:03 NetControl Granted: (Unknown)\r\n"));
+}
+
+// --- Lines of one event ------------------------------------------------------
+
+// The sends, the lines written to the file and the lines given to the log
+// boxes, in the one order they happened.
+struct OrderedLinks : RecordingLinks
+{
+    QStringList* Order = nullptr;
+    void CommSend(const QString& data, int32_t destination, int32_t exceptReference) override
+    {
+        RecordingLinks::CommSend(data, destination, exceptReference);
+        *Order << QStringLiteral("send %1 ").arg(destination) + data;
+    }
+    void ControlServerSend(const QString& message) override
+    {
+        RecordingLinks::ControlServerSend(message);
+        *Order << QStringLiteral("send -1 ") + message;
+    }
+};
+
+struct OrderedSplits : RecordingSplits
+{
+    QStringList* Order = nullptr;
+    void WriteToComLogFile(const QString& line) override
+    {
+        RecordingSplits::WriteToComLogFile(line);
+        *Order << QStringLiteral("file ") + line;
+    }
+};
+
+struct EventLog
+{
+    QStringList Order;
+    OrderedLinks Links;
+    NetworkMasterState State;
+    OrderedSplits Splits;
+    std::unique_ptr<cNetworkMessenger> Messenger;
+
+    EventLog()
+    {
+        Links.Order = &Order;
+        Splits.Order = &Order;
+        Links.RemoteTarget = QStringLiteral("10.1.1.1:6931");
+        // Connection 3 has a name, 4 has none yet.
+        State.GrowTo(4);
+        State.Slot(3)->RemoteName = QStringLiteral("10.0.0.3");
+        Messenger = std::make_unique<cNetworkMessenger>(Links, State);
+        Messenger->SetSplits(&Splits);
+        Messenger->SetClock([] { return 3723.5; });
+        Messenger->SetLogChangedHandler([this](const QString& line) { Order << QStringLiteral("box ") + line; });
+    }
+    // What names the tags changes.
+    void RenameEverything()
+    {
+        Links.RemoteTarget = QStringLiteral("10.9.9.9:1");
+        State.Slot(3)->RemoteName = QStringLiteral("renamed");
+        State.Slot(4)->RemoteName = QStringLiteral("named later");
+    }
+};
+
+struct SentLineCase
+{
+    const char* Name;
+    int32_t Destination;
+    QString Message;
+    QString Sent; // as the links get it
+    QString File; // the line in the file
+    QString Box;  // the line in the log boxes
+};
+
+void PrintTo(const SentLineCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
+class SendingCommLogEvent : public ::testing::TestWithParam<SentLineCase>
+{
+protected:
+    DebugLevel m_Off{0};
+};
+
+TEST_P(SendingCommLogEvent, InsideAnEventTheSendLeavesFirstAndItsLineKeepsTheTagOfTheSend)
+{
+    const SentLineCase& c = GetParam();
+    EventLog log;
+    {
+        EventBatch::Scope event;
+        log.Messenger->SendMessageToNetwork(c.Message, c.Destination, true);
+        // A handshake or a new link later in the same event.
+        log.RenameEverything();
+        EXPECT_EQ(log.Order, QStringList{c.Sent}) << "only the send before the event ends";
+        EXPECT_TRUE(log.Messenger->NetworkLogText().Text().isEmpty());
+    }
+    EXPECT_EQ(log.Order, (QStringList{c.Sent, QStringLiteral("file ") + c.File, QStringLiteral("box ") + c.Box}));
+    EXPECT_EQ(log.Messenger->NetworkLogText().Text(), c.Box);
+    EXPECT_EQ(log.Messenger->MainLogText().Text(), c.Box);
+}
+
+TEST_P(SendingCommLogEvent, OutsideAnEventTheLineIsWrittenAtTheSend)
+{
+    const SentLineCase& c = GetParam();
+    EventLog log;
+    log.Messenger->SendMessageToNetwork(c.Message, c.Destination, true);
+    EXPECT_EQ(log.Order, (QStringList{QStringLiteral("file ") + c.File, QStringLiteral("box ") + c.Box, c.Sent}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Destinations, SendingCommLogEvent,
+    ::testing::Values(SentLineCase{"All", 0, "LOG GO", "send 0 LOG GO\r\n", "MsgOut:[T:All]:LOG GO",
+                                   "01:02:03 MsgOut:[T:All]:LOG GO\r\n"},
+                      SentLineCase{"SerialPort", 1, "LOG GO", "send 1 LOG GO\r\n",
+                                   "MsgOut:[T:10.1.1.1:6931(CM)]:LOG GO",
+                                   "01:02:03 MsgOut:[T:10.1.1.1:6931(CM)]:LOG GO\r\n"},
+                      SentLineCase{"MasterLink", 2, "LOG PLAYCOMPLETE 2026-12-14T10:00:00",
+                                   "send 2 LOG PLAYCOMPLETE 2026-12-14T10:00:00\r\n",
+                                   "MsgOut:[T:10.1.1.1:6931(NM)]:LOG PLAYCOMPLETE 2026-12-14T10:00:00",
+                                   "01:02:03 MsgOut:[T:10.1.1.1:6931(NM)]:LOG PLAYCOMPLETE 2026-12-14T10:00:00\r\n"},
+                      SentLineCase{"NamedConnection", 3, "LOG GO", "send 3 LOG GO\r\n", "MsgOut:[T:10.0.0.3]:LOG GO",
+                                   "01:02:03 MsgOut:[T:10.0.0.3]:LOG GO\r\n"},
+                      SentLineCase{"ConnectionWithoutName", 4, "LOG GO", "send 4 LOG GO\r\n", "MsgOut:[T:004]:LOG GO",
+                                   "01:02:03 MsgOut:[T:004]:LOG GO\r\n"},
+                      SentLineCase{"OnAirPlayout", -1, "GET LOG CURRENTITEMS", "send -1 GET LOG CURRENTITEMS",
+                                   "MsgOut:[T:Velmar]:GET LOG CURRENTITEMS",
+                                   "01:02:03 MsgOut:[T:Velmar]:GET LOG CURRENTITEMS\r\n"},
+                      SentLineCase{"EscapedInTheFileOnly", 3, "SET X a\tb", "send 3 SET X a\tb\r\n",
+                                   "MsgOut:[T:10.0.0.3]:SET X a{09}b", "01:02:03 MsgOut:[T:10.0.0.3]:SET X a\tb\r\n"}),
+    [](const ::testing::TestParamInfo<SentLineCase>& info) { return std::string(info.param.Name); });
+
+TEST(SendingCommLogEventOrder, AFanOutLeavesWholeThenEveryLineOfTheEventInTheOrderAskedFor)
+{
+    DebugLevel off(0);
+    EventLog log;
+    {
+        EventBatch::Scope event;
+        log.Messenger->AddToCommLog(QStringLiteral("PrcMsg:[F:10.1.1.1]:LOG GO"));
+        {
+            // A handler inside the event opens a scope of its own.
+            EventBatch::Scope inner;
+            log.Messenger->SendMessageToNetwork(QStringLiteral("LOG GO"), 3, true);
+            log.Messenger->SendMessageToNetwork(QStringLiteral("LOG GO"), 4, false);
+        }
+        log.Messenger->SendMessageToNetwork(QStringLiteral("LOG GO"), 0, true);
+        EXPECT_EQ(log.Order, (QStringList{"send 3 LOG GO\r\n", "send 4 LOG GO\r\n", "send 0 LOG GO\r\n"}));
+    }
+    EXPECT_EQ(log.Order,
+              (QStringList{"send 3 LOG GO\r\n", "send 4 LOG GO\r\n", "send 0 LOG GO\r\n",
+                           "file PrcMsg:[F:10.1.1.1]:LOG GO", "box 01:02:03 PrcMsg:[F:10.1.1.1]:LOG GO\r\n",
+                           "file MsgOut:[T:10.0.0.3]:LOG GO", "box 01:02:03 MsgOut:[T:10.0.0.3]:LOG GO\r\n",
+                           "file MsgOut:[T:All]:LOG GO", "box 01:02:03 MsgOut:[T:All]:LOG GO\r\n"}));
+    EXPECT_EQ(log.Messenger->MainLogText().Text(),
+              "01:02:03 PrcMsg:[F:10.1.1.1]:LOG GO\r\n01:02:03 MsgOut:[T:10.0.0.3]:LOG GO\r\n"
+              "01:02:03 MsgOut:[T:All]:LOG GO\r\n");
+
+    // The next event starts with nothing held.
+    log.Order.clear();
+    {
+        EventBatch::Scope event;
+        log.Messenger->SendMessageToNetwork(QStringLiteral("?"), 3, true);
+    }
+    EXPECT_EQ(log.Order,
+              (QStringList{"send 3 ?\r\n", "file MsgOut:[T:10.0.0.3]:?", "box 01:02:03 MsgOut:[T:10.0.0.3]:?\r\n"}));
+}
+
+TEST(SendingCommLogEventOrder, WithoutACollectionLinesAreNotHeldAndThoseHeldBeforeGoToTheCollection)
+{
+    DebugLevel off(0);
+    EventLog log;
+    {
+        EventBatch::Scope event;
+        log.Messenger->SendMessageToNetwork(QStringLiteral("LOG GO"), 3, true);
+        // Shut-down releases the collection inside the event.
+        log.Messenger->SetSplits(nullptr);
+        EXPECT_EQ(log.Order,
+                  (QStringList{"send 3 LOG GO\r\n", "file MsgOut:[T:10.0.0.3]:LOG GO",
+                               "box 01:02:03 MsgOut:[T:10.0.0.3]:LOG GO\r\n"}));
+        log.Order.clear();
+        // Goes to the debug log and the boxes at once, as outside an event.
+        log.Messenger->AddToCommLog(QStringLiteral("NetControl Ended: (Unknown)"));
+        EXPECT_EQ(log.Order, QStringList{"box 01:02:03 NetControl Ended: (Unknown)\r\n"});
+    }
+    EXPECT_EQ(log.Order, QStringList{"box 01:02:03 NetControl Ended: (Unknown)\r\n"});
+    EXPECT_EQ(log.Splits.ComLogFile, QStringList{"MsgOut:[T:10.0.0.3]:LOG GO"});
+}
+
+TEST(SendingCommLogEventOrder, AMessengerGoneInsideTheEventHasWrittenItsLines)
+{
+    DebugLevel off(0);
+    EventLog log;
+    {
+        EventBatch::Scope event;
+        log.Messenger->SendMessageToNetwork(QStringLiteral("LOG DUMP"), 3, true);
+        log.Messenger->AddToCommLog(QStringLiteral("NetControl Ended: (Unknown)"));
+        log.Messenger.reset();
+        // To the file; the boxes' window may be going away with it.
+        EXPECT_EQ(log.Order,
+                  (QStringList{"send 3 LOG DUMP\r\n", "file MsgOut:[T:10.0.0.3]:LOG DUMP",
+                               "file NetControl Ended: (Unknown)"}));
+    }
+    EXPECT_EQ(log.Splits.ComLogFile.size(), 2);
 }
 
 // --- Trimming of a log box ---------------------------------------------------
