@@ -6,6 +6,7 @@
 // as the read of the last split's report. The sends of one read reach the
 // peers before any communication-log line of that read is written.
 #include "netmaster/app/tests/e2e_rig.h"
+#include "netmaster/network/tests/accepted_socket_probe.h"
 #include "netmaster/network/links/uComm3.h"
 
 #include <gtest/gtest.h>
@@ -186,17 +187,23 @@ TEST_F(E2eBreak, TheSendsOfAReadReachThePeersBeforeItsLogLinesAreWritten)
 TEST_F(E2eBreak, EveryPeerLinkKeepsAliveAndSendsWithoutDelay)
 {
     Start(QString());
-    const QList<QTcpSocket*> sockets = Net.CommRemote().findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly);
+    // The three splits' connections.
+    const std::vector<AcceptedSocketOptions> accepted = AcceptedSocketsOn(SplitPort());
+    EXPECT_EQ(accepted.size(), 3u);
+    for (const AcceptedSocketOptions& options : accepted) {
+        EXPECT_TRUE(options.KeepAlive);
+        EXPECT_TRUE(options.NoDelay);
+    }
+    // The link to the higher master.
     int connected = 0;
-    for (QTcpSocket* socket : sockets) {
+    for (QTcpSocket* socket : Net.CommRemote().findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
         if (socket->state() != QAbstractSocket::ConnectedState)
             continue;
         ++connected;
         EXPECT_EQ(socket->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
         EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
     }
-    // Three splits and the link to the higher master.
-    EXPECT_EQ(connected, 4);
+    EXPECT_EQ(connected, 1);
 }
 
 TEST_F(E2eBreak, SplitLeavingMidBreakDoesNotHoldUpTheReports)

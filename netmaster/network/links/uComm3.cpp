@@ -6,6 +6,7 @@
 #include "common/DebugLog.h"
 #include "netmaster/network/links/LinkErrors.h"
 #include "netmaster/network/links/PeerAddress.h"
+#include "netmaster/network/links/PeerSocketSet.h"
 #include "netmaster/network/links/RetireSocket.h"
 #include "netmaster/network/settings/SerialLineSettings.h"
 #include "netmaster/network/links/SocketWriteNow.h"
@@ -15,9 +16,36 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A listening socket that hands each accepted descriptor to its owner
+// instead of wrapping it in a QTcpSocket.
+class DescriptorServer : public QTcpServer
+{
+public:
+    DescriptorServer(std::function<void(qintptr)> onAccepted, QObject* parent)
+        : QTcpServer(parent), m_OnAccepted(std::move(onAccepted))
+    { }
+
+protected:
+    void incomingConnection(qintptr descriptor) override { m_OnAccepted(descriptor); }
+
+private:
+    std::function<void(qintptr)> m_OnAccepted;
+};
+
+QHostAddress PeerOf(int fd)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getpeername(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        return QHostAddress();
+    return QHostAddress(reinterpret_cast<const sockaddr*>(&address));
+}
 
 bool IsAllDigits(const QString& text)
 {
@@ -59,7 +87,6 @@ bool SplitTarget(const QString& target, QString& host, quint16& port)
 
 struct uComm3::Incoming
 {
-    QTcpSocket* socket = nullptr; // null once this side let go of it
     QStringDecoder decoder{QStringDecoder::Utf8};
     QString peer;
     bool open = true;
@@ -70,7 +97,21 @@ struct uComm3::LinkDecoder
     QStringDecoder decoder{QStringDecoder::Utf8};
 };
 
-uComm3::uComm3(QObject* parent) : QObject(parent) { }
+uComm3::uComm3(QObject* parent) : QObject(parent)
+{
+    PeerSocketSet::Callbacks callbacks;
+    callbacks.Received = [this](int32_t index, const QByteArray& bytes) {
+        auto it = m_Incoming.find(index);
+        if (it != m_Incoming.end() && it->second->open)
+            OnIncomingReadyRead(index, bytes);
+    };
+    callbacks.Lost = [this](int32_t index) {
+        auto it = m_Incoming.find(index);
+        if (it != m_Incoming.end() && it->second->open)
+            OnIncomingDisconnected(index);
+    };
+    m_Peers = std::make_unique<PeerSocketSet>(std::move(callbacks));
+}
 
 uComm3::~uComm3()
 {
@@ -134,7 +175,7 @@ bool uComm3::Listen()
         m_Server->deleteLater();
         m_Server = nullptr;
     }
-    auto* server = new QTcpServer(this);
+    auto* server = new DescriptorServer([this](qintptr descriptor) { OnNewConnection(int(descriptor)); }, this);
     if (!server->listen(address, static_cast<quint16>(m_LocalPort))) {
         SetError(LinkErrors::FromSocketError(server->serverError()), server->errorString());
         Log(QStringLiteral("Listen on port %1 failed: %2").arg(m_LocalPort).arg(server->errorString()), 0);
@@ -146,7 +187,6 @@ bool uComm3::Listen()
     m_Server = server;
     m_ListenAddress = address;
     m_ListenPort = m_LocalPort;
-    connect(server, &QTcpServer::newConnection, this, &uComm3::OnNewConnection);
     connect(server, &QTcpServer::acceptError, this, [this](QAbstractSocket::SocketError error) {
         if (m_Server)
             emit ErrorOccurred(LinkErrors::FromSocketError(error), m_Server->errorString(), 0);
@@ -194,51 +234,32 @@ int32_t uComm3::FreeIndex() const
     return index;
 }
 
-void uComm3::OnNewConnection()
+void uComm3::OnNewConnection(int fd)
 {
-    while (m_Server && m_Server->hasPendingConnections()) {
-        QTcpSocket* socket = m_Server->nextPendingConnection();
-        if (!socket)
-            break;
-        // The listening socket may go before its connections do.
-        socket->setParent(this);
-        const QHostAddress peerAddress = socket->peerAddress();
-        const QString peer = PeerAddressText(peerAddress);
-        if (!IsPeerAllowed(peerAddress, m_AllowedPeers)) {
-            WriteDebug(QStringLiteral("uComm3: Connection from %1 refused: not in the allowed peer list").arg(peer),
-                       dbmStandard);
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        SetLineSocketOptions(*socket);
-
-        const int32_t index = FreeIndex();
-        auto entry = std::make_unique<Incoming>();
-        entry->socket = socket;
-        entry->peer = peer;
-        m_Incoming[index] = std::move(entry);
-
-        connect(socket, &QTcpSocket::readyRead, this, [this, index, socket] {
-            auto it = m_Incoming.find(index);
-            if (it != m_Incoming.end() && it->second->open && it->second->socket == socket)
-                OnIncomingReadyRead(index);
-        });
-        connect(socket, &QTcpSocket::disconnected, this, [this, index, socket] {
-            auto it = m_Incoming.find(index);
-            if (it != m_Incoming.end() && it->second->open && it->second->socket == socket)
-                OnIncomingDisconnected(index);
-        });
-
-        Log(QStringLiteral("Connection %1 accepted from %2").arg(index).arg(peer));
-        emit ConnectionAccepted(index, peer);
+    const QHostAddress peerAddress = PeerOf(fd);
+    const QString peer = PeerAddressText(peerAddress);
+    if (peerAddress.isNull() || !IsPeerAllowed(peerAddress, m_AllowedPeers)) {
+        WriteDebug(QStringLiteral("uComm3: Connection from %1 refused: not in the allowed peer list").arg(peer),
+                   dbmStandard);
+        ::close(fd);
+        return;
     }
+    const int32_t index = FreeIndex();
+    if (!m_Peers->Add(index, fd)) {
+        WriteDebug(QStringLiteral("uComm3: Connection from %1 refused: it cannot be watched").arg(peer), dbmStandard);
+        return;
+    }
+    auto entry = std::make_unique<Incoming>();
+    entry->peer = peer;
+    m_Incoming[index] = std::move(entry);
+
+    Log(QStringLiteral("Connection %1 accepted from %2").arg(index).arg(peer));
+    emit ConnectionAccepted(index, peer);
 }
 
-void uComm3::OnIncomingReadyRead(int32_t index)
+void uComm3::OnIncomingReadyRead(int32_t index, const QByteArray& bytes)
 {
     Incoming& entry = *m_Incoming.at(index);
-    const QByteArray bytes = entry.socket->readAll();
     const QString text = entry.decoder(bytes);
     if (text.isEmpty())
         return;
@@ -257,19 +278,11 @@ void uComm3::CloseIncoming(int32_t index, bool graceful)
     auto it = m_Incoming.find(index);
     if (it == m_Incoming.end() || !it->second->open)
         return;
-    Incoming& entry = *it->second;
-    entry.open = false;
-    QTcpSocket* socket = entry.socket;
-    entry.socket = nullptr;
-    if (socket) {
-        socket->disconnect(this);
-        if (graceful) {
-            RetireSocket(socket);
-        } else {
-            socket->abort();
-            socket->deleteLater();
-        }
-    }
+    it->second->open = false;
+    if (graceful)
+        m_Peers->Retire(index);
+    else
+        m_Peers->Abort(index);
     // The number stays taken until the close is announced, so the caller's
     // slot is reset before a new connection can be given the same number.
     Post([this, index] {
@@ -560,6 +573,10 @@ void uComm3::Send(const QString& data, int32_t destination, int32_t exceptRefere
 
 void uComm3::SendTo(const QString& data, int32_t reference)
 {
+    if (reference >= FirstIncomingRef) {
+        SendToIncoming(data, reference - 2);
+        return;
+    }
     QIODevice* device = nullptr;
     QTcpSocket* socket = nullptr;
     if (reference == RefComPort) {
@@ -568,11 +585,6 @@ void uComm3::SendTo(const QString& data, int32_t reference)
     } else if (reference == RefClientLink) {
         if (m_LinkSocket && m_LinkSocket->state() == QAbstractSocket::ConnectedState)
             socket = m_LinkSocket;
-    } else if (reference >= FirstIncomingRef) {
-        auto it = m_Incoming.find(reference - 2);
-        if (it != m_Incoming.end() && it->second->open && it->second->socket &&
-            it->second->socket->state() == QAbstractSocket::ConnectedState)
-            socket = it->second->socket;
     }
     // A TCP link sends inside the call: a line sent to every split leaves
     // with one write each while the sender loops, not one event each later.
@@ -587,12 +599,41 @@ void uComm3::SendTo(const QString& data, int32_t reference)
                        .arg(socket->bytesToWrite())
                        .arg(m_MaxUnsentBytes),
                    dbmStandard);
-        if (reference >= FirstIncomingRef)
-            CloseIncoming(reference - 2, false);
-        else
-            CloseLink(m_LinkOpen);
+        CloseLink(m_LinkOpen);
         return;
     }
+    NoteSent(data, reference);
+}
+
+void uComm3::SendToIncoming(const QString& data, int32_t index)
+{
+    const auto it = m_Incoming.find(index);
+    if (it == m_Incoming.end() || !it->second->open)
+        return;
+    // A line sent to every split is encoded once.
+    if (data != m_LastSentText) {
+        m_LastSentText = data;
+        m_LastSentBytes = data.toUtf8();
+    }
+    if (m_Peers->Write(index, m_LastSentBytes) < 0)
+        return;
+    const qint64 unsent = m_Peers->Unsent(index);
+    if (unsent > m_MaxUnsentBytes) {
+        // A peer that does not read would make its output grow without end.
+        WriteDebug(QStringLiteral("uComm3: Connection %1 (%2) closed: %3 bytes wait unsent, more than %4")
+                       .arg(index + 2)
+                       .arg(it->second->peer)
+                       .arg(unsent)
+                       .arg(m_MaxUnsentBytes),
+                   dbmStandard);
+        CloseIncoming(index, false);
+        return;
+    }
+    NoteSent(data, index + 2);
+}
+
+void uComm3::NoteSent(const QString& data, int32_t reference)
+{
     // Sends in a row share one queued event for their DataSent: each queued
     // event wakes the event loop with a system call of its own.
     if (!m_OpenSentBatch) {
@@ -650,12 +691,6 @@ void uComm3::Shutdown()
     m_LinkOpen = false;
     m_LinkComNumber = 0;
     m_LinkDecoder.reset();
-    for (auto& entry : m_Incoming) {
-        if (QTcpSocket* socket = entry.second->socket) {
-            socket->disconnect(this);
-            socket->abort();
-            socket->deleteLater();
-        }
-    }
+    m_Peers->AbortAll();
     m_Incoming.clear();
 }

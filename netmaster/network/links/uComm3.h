@@ -30,7 +30,9 @@
 // only peers in AllowedPeers are kept (empty: any peer); a refused peer is
 // closed at once and raises no event. Every peer connection and the client
 // link carry the TCP keep-alive option and send without Nagle's delay; a send
-// on a TCP link writes inside the call (see SocketWriteNow.h).
+// on a TCP link writes inside the call (see SocketWriteNow.h). The peer
+// connections are read through one descriptor (PeerSocketSet.h), so the event
+// loop watches one notifier however many peers are connected.
 
 #include <QHostAddress>
 #include <QObject>
@@ -43,6 +45,7 @@
 #include <utility>
 #include <vector>
 
+class PeerSocketSet;
 class QSerialPort;
 class QTcpServer;
 class QTcpSocket;
@@ -171,8 +174,8 @@ signals:
 private:
     struct Incoming;
 
-    void OnNewConnection();
-    void OnIncomingReadyRead(int32_t index);
+    void OnNewConnection(int fd);
+    void OnIncomingReadyRead(int32_t index, const QByteArray& bytes);
     void OnIncomingDisconnected(int32_t index);
     void CloseIncoming(int32_t index, bool graceful);
     int32_t FreeIndex() const;
@@ -185,6 +188,9 @@ private:
     void CloseLink(bool raiseClosed);
 
     void SendTo(const QString& data, int32_t reference);
+    void SendToIncoming(const QString& data, int32_t index);
+    // Queues the DataSent of a send.
+    void NoteSent(const QString& data, int32_t reference);
     // Raises an event later from the event loop, after every event posted
     // before it (DataSent of earlier sends included).
     void Post(std::function<void()> fn);
@@ -208,6 +214,9 @@ private:
     int32_t m_ListenPort = -1;
 
     std::map<int32_t, std::unique_ptr<Incoming>> m_Incoming; // by Index (1 and up)
+    std::unique_ptr<PeerSocketSet> m_Peers;                  // their sockets, by Index
+    QString m_LastSentText;                                  // the last text sent to a peer
+    QByteArray m_LastSentBytes;                              // and its UTF-8
 
     // The one client link: a TCP socket or a COM port, never both.
     QTcpSocket* m_LinkSocket = nullptr;

@@ -2,6 +2,7 @@
 // connections, sends to one, to all and to all but one, sends after a close,
 // the client link, and the listening socket's bind address and peer list.
 #include "netmaster/network/links/LinkErrors.h"
+#include "netmaster/network/tests/accepted_socket_probe.h"
 #include "netmaster/network/tests/comm_test_wait.h"
 #include "netmaster/network/links/uComm3.h"
 
@@ -215,15 +216,12 @@ TEST_F(CommServerTest, EveryConnectionSendsWithoutDelayAndKeepsAlive)
 {
     AddPeer();
     AddPeer();
-    int connected = 0;
-    for (QTcpSocket* socket : comm.findChildren<QTcpSocket*>(Qt::FindDirectChildrenOnly)) {
-        if (socket->state() != QAbstractSocket::ConnectedState)
-            continue;
-        ++connected;
-        EXPECT_EQ(socket->socketOption(QAbstractSocket::LowDelayOption).toInt(), 1);
-        EXPECT_EQ(socket->socketOption(QAbstractSocket::KeepAliveOption).toInt(), 1);
+    const std::vector<AcceptedSocketOptions> accepted = AcceptedSocketsOn(quint16(comm.ListeningPort()));
+    ASSERT_EQ(accepted.size(), 2u);
+    for (const AcceptedSocketOptions& options : accepted) {
+        EXPECT_TRUE(options.NoDelay);
+        EXPECT_TRUE(options.KeepAlive);
     }
-    EXPECT_EQ(connected, 2);
 }
 
 TEST_F(CommServerTest, SendIsASilentNoOpAfterCloseAndForUnknownReferences)
