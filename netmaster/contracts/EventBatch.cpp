@@ -9,11 +9,36 @@ uint64_t g_Serial = 0;
 
 } // namespace
 
-// Held in a function so the list exists before any scope opens.
-static std::vector<std::pair<const void*, std::function<void()>>>& PendingList()
+using PendingEntries = std::vector<std::pair<const void*, std::function<void()>>>;
+
+// Held in functions so the lists exist before any scope opens.
+static PendingEntries& PendingList()
 {
-    static std::vector<std::pair<const void*, std::function<void()>>> list;
+    static PendingEntries list;
     return list;
+}
+
+static PendingEntries& AheadList()
+{
+    static PendingEntries list;
+    return list;
+}
+
+// Adds the callback unless its key waits already (one that has run may wait
+// again: what it flushed may have brought more).
+static void AddPending(PendingEntries& list, const void* key, std::function<void()> fnFlush)
+{
+    for (const auto& entry : list)
+        if (entry.first == key)
+            return;
+    list.emplace_back(key, std::move(fnFlush));
+}
+
+// Takes the callback of entry index out to run; its key may wait again.
+static std::function<void()> TakePending(PendingEntries& list, std::size_t index)
+{
+    list[index].first = nullptr;
+    return std::move(list[index].second);
 }
 
 EventBatch::Scope::Scope()
@@ -45,29 +70,44 @@ void EventBatch::Defer(const void* key, std::function<void()> fnFlush)
         fnFlush();
         return;
     }
-    for (const auto& entry : PendingList())
-        if (entry.first == key)
-            return;
-    PendingList().emplace_back(key, std::move(fnFlush));
+    AddPending(PendingList(), key, std::move(fnFlush));
+}
+
+void EventBatch::DeferAhead(const void* key, std::function<void()> fnFlush)
+{
+    if (g_Depth == 0) {
+        fnFlush();
+        return;
+    }
+    AddPending(AheadList(), key, std::move(fnFlush));
 }
 
 void EventBatch::Cancel(const void* key)
 {
-    for (auto& entry : PendingList())
-        if (entry.first == key)
-            entry.second = [] {};
+    for (PendingEntries* list : {&PendingList(), &AheadList()})
+        for (auto& entry : *list)
+            if (entry.first == key)
+                entry.second = [] {};
 }
 
 void EventBatch::RunPending()
 {
     // A flush may defer again (it writes through code that batches); those
-    // run in the same pass.
-    auto& list = PendingList();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        auto fn = std::move(list[i].second);
-        // Done: the key may be deferred again (as a new entry) from here on.
-        list[i].first = nullptr;
-        fn();
+    // run in the same pass. Those deferred ahead run before any other that
+    // waits, also when one of the others defers them.
+    PendingEntries& list = PendingList();
+    PendingEntries& ahead = AheadList();
+    std::size_t next = 0;
+    std::size_t nextAhead = 0;
+    for (;;) {
+        if (nextAhead < ahead.size()) {
+            TakePending(ahead, nextAhead++)();
+        } else if (next < list.size()) {
+            TakePending(list, next++)();
+        } else {
+            break;
+        }
     }
     list.clear();
+    ahead.clear();
 }

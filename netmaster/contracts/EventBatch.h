@@ -32,6 +32,9 @@ public:
     // and it runs again in that pass (its writes are never left waiting for
     // the next event).
     static void Defer(const void* key, std::function<void()> fnFlush);
+    // As Defer, but runs before every callback deferred with Defer (sends go
+    // out before the event's logging is put together).
+    static void DeferAhead(const void* key, std::function<void()> fnFlush);
     // Drops what key deferred (its owner is going away and flushed itself).
     static void Cancel(const void* key);
     // Counts events: changes each time an outermost scope opens. Work that

@@ -55,4 +55,28 @@ TEST(EventBatch, AKeyDeferredAgainAfterItRanRunsAgainInTheSamePass)
     EXPECT_TRUE(ran.isEmpty()) << "nothing left over for the next event";
 }
 
+TEST(EventBatch, SendsDeferredAheadRunBeforeTheLoggingWhenEverTheyWereDeferred)
+{
+    QStringList ran;
+    const int log = 0;
+    const int sends = 0;
+    const int file = 0;
+    {
+        EventBatch::Scope event;
+        EventBatch::Defer(&log, [&] {
+            ran << QStringLiteral("log");
+            // A flush that sends again: those sends go before what still waits.
+            EventBatch::DeferAhead(&sends, [&] { ran << QStringLiteral("late sends"); });
+        });
+        EventBatch::DeferAhead(&sends, [&] { ran << QStringLiteral("sends"); });
+        EventBatch::Defer(&file, [&] { ran << QStringLiteral("file"); });
+    }
+    EXPECT_EQ(ran,
+              (QStringList{QStringLiteral("sends"), QStringLiteral("log"), QStringLiteral("late sends"),
+                           QStringLiteral("file")}));
+    ran.clear();
+    EventBatch::DeferAhead(&sends, [&] { ran << QStringLiteral("outside"); });
+    EXPECT_EQ(ran, QStringList{QStringLiteral("outside")}) << "outside a scope at once";
+}
+
 } // namespace

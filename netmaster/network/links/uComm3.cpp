@@ -1,5 +1,6 @@
 #include "netmaster/network/links/uComm3.h"
 
+#include "netmaster/contracts/EventBatch.h"
 #include "netmaster/network/links/ComPortDevice.h"
 #include "netmaster/network/links/ComPortFlowControl.h"
 #include "netmaster/network/protocol/CommLogLine.h"
@@ -116,10 +117,12 @@ uComm3::uComm3(QObject* parent) : QObject(parent)
 uComm3::~uComm3()
 {
     Shutdown();
+    EventBatch::Cancel(this);
 }
 
 void uComm3::Post(std::function<void()> fn)
 {
+    FlushBurst();
     // A later send must not overtake this event with its DataSent.
     m_OpenSentBatch.reset();
     PostInOrder(std::move(fn));
@@ -275,6 +278,7 @@ void uComm3::OnIncomingDisconnected(int32_t index)
 
 void uComm3::CloseIncoming(int32_t index, bool graceful)
 {
+    FlushBurst();
     auto it = m_Incoming.find(index);
     if (it == m_Incoming.end() || !it->second->open)
         return;
@@ -577,6 +581,7 @@ void uComm3::SendTo(const QString& data, int32_t reference)
         SendToIncoming(data, reference - 2);
         return;
     }
+    FlushBurst();
     QIODevice* device = nullptr;
     QTcpSocket* socket = nullptr;
     if (reference == RefComPort) {
@@ -615,21 +620,60 @@ void uComm3::SendToIncoming(const QString& data, int32_t index)
         m_LastSentText = data;
         m_LastSentBytes = data.toUtf8();
     }
-    if (m_Peers->Write(index, m_LastSentBytes) < 0)
+    if (!EventBatch::Active()) {
+        WriteIncoming({index, m_LastSentBytes, data});
         return;
-    const qint64 unsent = m_Peers->Unsent(index);
+    }
+    // Inside an event the sends to the peers leave together when the event's
+    // work is done, ahead of its logging: one loop of writes, not one write
+    // between each split's bookkeeping.
+    m_Burst.push_back({index, m_LastSentBytes, data});
+    if (!m_BurstDeferred) {
+        m_BurstDeferred = true;
+        EventBatch::DeferAhead(this, [this] { FlushBurst(); });
+    }
+}
+
+void uComm3::FlushBurst()
+{
+    m_BurstDeferred = false;
+    if (m_Burst.empty())
+        return;
+    std::vector<BurstSend> burst;
+    burst.swap(m_Burst);
+    std::vector<bool> written(burst.size(), false);
+    for (size_t i = 0; i < burst.size(); ++i)
+        written[i] = m_Peers->Write(burst[i].Index, burst[i].Bytes) >= 0;
+    for (size_t i = 0; i < burst.size(); ++i) {
+        if (written[i])
+            AfterIncomingWrite(burst[i]);
+    }
+}
+
+void uComm3::WriteIncoming(const BurstSend& send)
+{
+    if (m_Peers->Write(send.Index, send.Bytes) >= 0)
+        AfterIncomingWrite(send);
+}
+
+void uComm3::AfterIncomingWrite(const BurstSend& send)
+{
+    const auto it = m_Incoming.find(send.Index);
+    if (it == m_Incoming.end() || !it->second->open)
+        return;
+    const qint64 unsent = m_Peers->Unsent(send.Index);
     if (unsent > m_MaxUnsentBytes) {
         // A peer that does not read would make its output grow without end.
         WriteDebug(QStringLiteral("uComm3: Connection %1 (%2) closed: %3 bytes wait unsent, more than %4")
-                       .arg(index + 2)
+                       .arg(send.Index + 2)
                        .arg(it->second->peer)
                        .arg(unsent)
                        .arg(m_MaxUnsentBytes),
                    dbmStandard);
-        CloseIncoming(index, false);
+        CloseIncoming(send.Index, false);
         return;
     }
-    NoteSent(data, index + 2);
+    NoteSent(send.Text, send.Index + 2);
 }
 
 void uComm3::NoteSent(const QString& data, int32_t reference)
@@ -665,6 +709,7 @@ void uComm3::CloseConnection(int32_t reference)
 
 void uComm3::Shutdown()
 {
+    FlushBurst();
     // Events already queued belong to links that no longer exist.
     ++m_Epoch;
     m_OpenSentBatch.reset();

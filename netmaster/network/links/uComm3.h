@@ -30,7 +30,11 @@
 // only peers in AllowedPeers are kept (empty: any peer); a refused peer is
 // closed at once and raises no event. Every peer connection and the client
 // link carry the TCP keep-alive option and send without Nagle's delay; a send
-// on a TCP link writes inside the call (see SocketWriteNow.h). The peer
+// on a TCP link writes inside the call (see SocketWriteNow.h), except that
+// inside an event (EventBatch) the sends to the peer connections are written
+// together, in order, when the event's work is done and before its logging
+// (EventBatch::DeferAhead); any other call of the control writes them first,
+// so nothing it raises or closes overtakes them. The peer
 // connections are read through one descriptor (PeerSocketSet.h), so the event
 // loop watches one notifier however many peers are connected.
 
@@ -189,6 +193,15 @@ private:
 
     void SendTo(const QString& data, int32_t reference);
     void SendToIncoming(const QString& data, int32_t index);
+    struct BurstSend
+    {
+        int32_t Index;
+        QByteArray Bytes;
+        QString Text;
+    };
+    void FlushBurst();
+    void WriteIncoming(const BurstSend& send);
+    void AfterIncomingWrite(const BurstSend& send);
     // Queues the DataSent of a send.
     void NoteSent(const QString& data, int32_t reference);
     // Raises an event later from the event loop, after every event posted
@@ -217,6 +230,8 @@ private:
     std::unique_ptr<PeerSocketSet> m_Peers;                  // their sockets, by Index
     QString m_LastSentText;                                  // the last text sent to a peer
     QByteArray m_LastSentBytes;                              // and its UTF-8
+    std::vector<BurstSend> m_Burst;                          // sends of this event to the peers, not written yet
+    bool m_BurstDeferred = false;
 
     // The one client link: a TCP socket or a COM port, never both.
     QTcpSocket* m_LinkSocket = nullptr;

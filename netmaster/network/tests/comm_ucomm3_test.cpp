@@ -1,6 +1,7 @@
 // The comm control over real loopback sockets: numbering of incoming
 // connections, sends to one, to all and to all but one, sends after a close,
 // the client link, and the listening socket's bind address and peer list.
+#include "netmaster/contracts/EventBatch.h"
 #include "netmaster/network/links/LinkErrors.h"
 #include "netmaster/network/tests/accepted_socket_probe.h"
 #include "netmaster/network/tests/comm_test_wait.h"
@@ -13,6 +14,7 @@
 #include <memory>
 #include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -207,6 +209,37 @@ TEST_F(CommServerTest, DataSentFollowsFromTheEventLoopInTheOrderOfEverythingRais
 
     ASSERT_TRUE(WaitFor([&] { return order.size() >= 5; }));
     Settle(50);
+    EXPECT_EQ(order,
+              (std::vector<QString>{QStringLiteral("sent 3 A"), QStringLiteral("sent 3 B"), QStringLiteral("sent 4 B"),
+                                    QStringLiteral("closed 2"), QStringLiteral("sent 3 C")}));
+}
+
+TEST_F(CommServerTest, SendsOfAnEventLeaveWhenItEndsInOrderAndAheadOfACloseItAsksFor)
+{
+    Peer& a = AddPeer(); // reference 3
+    Peer& b = AddPeer(); // reference 4
+    std::vector<QString> order;
+    QObject::connect(&comm, &uComm3::DataSent, [&order](const QString& data, int32_t reference) {
+        order.push_back(QStringLiteral("sent %1 ").arg(reference) + data.trimmed());
+    });
+    QObject::connect(&comm, &uComm3::ConnectionClosed,
+                     [&order](int32_t index) { order.push_back(QStringLiteral("closed %1").arg(index)); });
+    {
+        EventBatch::Scope event;
+        comm.Send(QStringLiteral("A\r\n"), 3);
+        comm.Send(QStringLiteral("B\r\n"), 0);
+        comm.CloseConnection(4);
+        comm.Send(QStringLiteral("C\r\n"), 3);
+    }
+    // No event loop has run: every line of the event is already on the wire.
+    const int fd = int(a.socket->socketDescriptor());
+    char peeked[16] = {};
+    for (int i = 0; i < 200 && ::recv(fd, peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT) < 9; ++i)
+        ::usleep(1000);
+    EXPECT_EQ(QByteArray(peeked, 9), QByteArray("A\r\nB\r\nC\r\n"));
+
+    ASSERT_TRUE(WaitFor([&] { return b.IsClosed() && order.size() >= 5; }));
+    EXPECT_EQ(b.received, QByteArray("B\r\n")) << "the line sent before the close was lost";
     EXPECT_EQ(order,
               (std::vector<QString>{QStringLiteral("sent 3 A"), QStringLiteral("sent 3 B"), QStringLiteral("sent 4 B"),
                                     QStringLiteral("closed 2"), QStringLiteral("sent 3 C")}));
