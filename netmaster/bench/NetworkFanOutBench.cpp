@@ -13,7 +13,8 @@
 //
 // Three network masters are measured in one run, for each number of splits:
 //   relay:   a bare relay thread that writes each line it reads from the
-//            master to every split (the floor);
+//            master to every split and each split's line to the master (the
+//            floor), driven with the same rounds, reports and pauses;
 //   core:    the network layer and split collection in this process, no
 //            window;
 //   program: the whole program as shipped (VelmarNetMaster3 as a child
@@ -575,9 +576,11 @@ private:
     std::thread mThread;
 };
 
-// The same rounds through the bare relay: fan-out from the master's "LOG GO"
-// to the last split; completion is one hop, from a split's report to the
-// master.
+// The same rounds through the bare relay, with the same traffic and pauses
+// as the network masters get (see DriveRun): the master's "LOG CUE", a pause,
+// its "LOG GO" (timed: fan-out to the last split), the three reports of every
+// split, which the relay passes to the master, and the last split's
+// "LOG PLAYCOMPLETE" (timed: one hop to the master).
 void RunRelay(int splits, int rounds, int gapMs)
 {
     Relay relay(splits);
@@ -586,9 +589,14 @@ void RunRelay(int splits, int rounds, int gapMs)
         all.push_back(&split);
     std::vector<Peer*> upper{&relay.Master};
     std::vector<double> fanOut, back;
+    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
     for (int round = 0; round < rounds + 5; ++round) {
-        if (gapMs > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(gapMs));
+        relay.Master.Send(std::string("LOG CUE ") + kBreak);
+        pause(20 + splits / 5 + gapMs);
+        for (Peer& split : relay.Splits)
+            split.ReadUntil("\x01");
+        relay.Master.ReadUntil("\x01");
+
         Clock::time_point last;
         {
             AllLines lines(all, "LOG GO");
@@ -598,11 +606,25 @@ void RunRelay(int splits, int rounds, int gapMs)
             if (round >= 5)
                 fanOut.push_back(std::chrono::duration<double, std::micro>(last - start).count());
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        for (int i = 0; i + 1 < splits; ++i) {
+            relay.Splits[size_t(i)].Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
+            relay.Splits[size_t(i)].Send(std::string("LOG PLAYED ") + kBreak);
+            relay.Splits[size_t(i)].Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
+        }
+        Peer& lastSplit = relay.Splits.back();
+        lastSplit.Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
+        lastSplit.Send(std::string("LOG PLAYED ") + kBreak);
+        // Every split's lines reach the master through the relay.
+        for (int i = 0; i < splits; ++i) {
+            AllLines played(upper, "LOG PLAYED ");
+            played.Wait(10000, nullptr);
+        }
+        pause(5);
+        relay.Master.ReadUntil("\x01");
         {
             AllLines line(upper, "LOG PLAYCOMPLETE ");
             const Clock::time_point start = Clock::now();
-            relay.Splits.back().Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
+            lastSplit.Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
             line.Wait(10000, &last, true);
             if (round >= 5)
                 back.push_back(std::chrono::duration<double, std::micro>(last - start).count());

@@ -185,10 +185,13 @@ void cConnections::DataReceived(const QString& Data, int32_t Reference)
         if (Reference == 2 && m_MasterRefused)
             break;
         const QString line = QString::fromStdString(raw);
-        // The table may have grown inside the previous line's handling.
+        // The line is handled first, so what it sends on (a report to the
+        // master) does not wait for the record; its replies enter the record
+        // later, with their DataSent, so the record keeps the line first.
+        HandleLine(Reference, line);
+        // The table may have grown inside the line's handling.
         if (ConnectionInfo* slot = m_State.Slot(Reference))
             AddHistory(*slot, line + kLineEnd, true);
-        HandleLine(Reference, line);
     }
 }
 
