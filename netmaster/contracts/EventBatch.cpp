@@ -82,6 +82,21 @@ void EventBatch::DeferAhead(const void* key, std::function<void()> fnFlush)
     AddPending(AheadList(), key, std::move(fnFlush));
 }
 
+void EventBatch::RunAhead()
+{
+    if (g_Depth == 0)
+        return;
+    // The entries stay (emptied) until the pass at the end of the event, which
+    // may be running already.
+    PendingEntries& ahead = AheadList();
+    for (std::size_t i = 0; i < ahead.size(); ++i) {
+        if (ahead[i].first == nullptr)
+            continue;
+        if (auto fn = TakePending(ahead, i))
+            fn();
+    }
+}
+
 void EventBatch::Cancel(const void* key)
 {
     for (PendingEntries* list : {&PendingList(), &AheadList()})
@@ -101,9 +116,11 @@ void EventBatch::RunPending()
     std::size_t nextAhead = 0;
     for (;;) {
         if (nextAhead < ahead.size()) {
-            TakePending(ahead, nextAhead++)();
+            if (auto fn = TakePending(ahead, nextAhead++))
+                fn();
         } else if (next < list.size()) {
-            TakePending(list, next++)();
+            if (auto fn = TakePending(list, next++))
+                fn();
         } else {
             break;
         }

@@ -35,6 +35,9 @@ public:
     // As Defer, but runs before every callback deferred with Defer (sends go
     // out before the event's logging is put together).
     static void DeferAhead(const void* key, std::function<void()> fnFlush);
+    // Runs now what was deferred ahead so far in this event (the sends made
+    // so far leave before the work that follows them).
+    static void RunAhead();
     // Drops what key deferred (its owner is going away and flushed itself).
     static void Cancel(const void* key);
     // Counts events: changes each time an outermost scope opens. Work that

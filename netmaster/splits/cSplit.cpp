@@ -320,6 +320,20 @@ bool cSplit::RequestBreaksRange(SerialDate sdStart, SerialDate sdEnd)
 
 bool cSplit::BreakPlay(bool bUpdateDisplay, bool NotifyNetwork)
 {
+    Q_UNUSED(bUpdateDisplay);
+    if (!StartBreakPlay(NotifyNetwork))
+        return false;
+    AnnounceBreakPlay();
+    return true;
+}
+
+void cSplit::AnnounceBreakPlay()
+{
+    RaiseBreakPlayStatusChange(spsPlaying);
+}
+
+bool cSplit::StartBreakPlay(bool NotifyNetwork)
+{
     WriteDebug(QStringLiteral("BreakPlay"));
     if (m_Breaks.empty())
         return false;
@@ -335,7 +349,6 @@ bool cSplit::BreakPlay(bool bUpdateDisplay, bool NotifyNetwork)
         m_LogStatus = previousStatus;
         return false;
     }
-    RaiseBreakPlayStatusChange(spsPlaying);
     return true;
 }
 

@@ -100,6 +100,11 @@ public:
     // False when the split has no breaks, already plays, or "LOG GO" could not
     // be sent (the log status is then what it was before).
     bool BreakPlay(bool bUpdateDisplay, bool NotifyNetwork);
+    // BreakPlay in two steps, so a play fanned out to every split leaves for
+    // all of them before any is shown playing: StartBreakPlay does all but
+    // telling the listeners, which AnnounceBreakPlay does after it succeeded.
+    bool StartBreakPlay(bool NotifyNetwork);
+    void AnnounceBreakPlay();
     void BreakReCueCurrent(bool NotifyNetwork);
     void BreakLoadCurrent();
     void BreakDump(bool NotifyNetwork);

@@ -1,5 +1,7 @@
 #include "netmaster/splits/cSplits.h"
 
+#include "netmaster/contracts/EventBatch.h"
+
 #include "common/DebugLog.h"
 #include "common/FormatIsoDateTime.h"
 #include "netmaster/contracts/INetworkSender.h"
@@ -315,11 +317,24 @@ bool cSplits::BreakPlay(bool NotifyNetwork, int32_t CommReference)
     m_sdPlayingBreak = m_sdCurrentBreak;
     m_BreakStagesSent = StagesSent{};
 
-    for (const std::shared_ptr<cSplit>& pSplit : splits) {
+    // The play goes out to every split that holds the break first; the rows
+    // and the others' progress follow once it has left.
+    std::vector<bool> started(splits.size(), false);
+    for (size_t i = 0; i < splits.size(); ++i) {
+        cSplit& split = *splits[i];
+        if (!split.CorrectBreak)
+            continue;
+        if (bDebugLog)
+            WriteDebug(QStringLiteral("Playing Split Break %1").arg(split.SplitNumber()));
+        started[i] = split.StartBreakPlay(FanOut(split, CommReference));
+    }
+    EventBatch::RunAhead();
+    for (size_t i = 0; i < splits.size(); ++i) {
+        const std::shared_ptr<cSplit>& pSplit = splits[i];
         if (pSplit->CorrectBreak) {
-            if (bDebugLog)
-                WriteDebug(QStringLiteral("Playing Split Break %1").arg(pSplit->SplitNumber()));
-            if (!pSplit->BreakPlay(false, FanOut(*pSplit, CommReference))) {
+            if (started[i]) {
+                pSplit->AnnounceBreakPlay();
+            } else {
                 WriteDebug(QStringLiteral("Failed to Play Split Break %1").arg(pSplit->SplitNumber()));
                 pSplit->CorrectBreak = false;
             }

@@ -6,9 +6,12 @@
 // as the read of the last split's report. The sends of one read reach the
 // peers before any communication-log line of that read is written.
 #include "netmaster/app/tests/e2e_rig.h"
+#include "netmaster/contracts/ISplitListener.h"
+#include "netmaster/splits/cSplit.h"
 #include "netmaster/network/tests/accepted_socket_probe.h"
 #include "netmaster/network/links/uComm3.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -124,6 +127,43 @@ QByteArray Waiting(const LoopbackPeer& peer)
     char peeked[8192];
     const ssize_t n = ::recv(int(peer.Socket()->socketDescriptor()), peeked, sizeof peeked, MSG_PEEK | MSG_DONTWAIT);
     return n > 0 ? QByteArray(peeked, int(n)) : QByteArray();
+}
+
+// Looks into every split's socket when the first row is told a split plays.
+struct FirstPlayingWatch : ISplitListener
+{
+    std::function<void()> Look;
+    bool Seen = false;
+    void BreakPlayStatusChange(enSplitPlayStatus status) override
+    {
+        if (status == spsPlaying && !Seen) {
+            Seen = true;
+            Look();
+        }
+    }
+};
+
+TEST_F(E2eBreak, APlayLeavesForEverySplitBeforeAnyIsShownPlaying)
+{
+    Start(QString());
+    std::vector<QByteArray> waiting;
+    FirstPlayingWatch watch;
+    watch.Look = [&] {
+        for (const LoopbackSplit& split : Splits)
+            waiting.push_back(Waiting(split));
+    };
+    for (int16_t n = 1; n <= Collection->NumberSplits(); ++n)
+        Collection->Split(n)->AddListener(&watch);
+
+    Master.Send(QStringLiteral("LOG GO"));
+    for (LoopbackSplit& split : Splits)
+        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    for (int16_t n = 1; n <= Collection->NumberSplits(); ++n)
+        Collection->Split(n)->RemoveListener(&watch);
+    ASSERT_EQ(waiting.size(), Splits.size());
+    for (std::size_t i = 0; i < Splits.size(); ++i)
+        EXPECT_TRUE(waiting[i].contains("LOG GO\r\n"))
+            << Splits[i].Address().toStdString() << " had, when the first row changed: " << waiting[i].constData();
 }
 
 TEST_F(E2eBreak, TheSendsOfAReadReachThePeersBeforeItsLogLinesAreWritten)

@@ -79,4 +79,23 @@ TEST(EventBatch, SendsDeferredAheadRunBeforeTheLoggingWhenEverTheyWereDeferred)
     EXPECT_EQ(ran, QStringList{QStringLiteral("outside")}) << "outside a scope at once";
 }
 
+TEST(EventBatch, RunAheadSendsNowAndTheSameKeyMayDeferAgainLaterInTheEvent)
+{
+    QStringList ran;
+    const int sends = 0;
+    const int log = 0;
+    {
+        EventBatch::Scope event;
+        EventBatch::Defer(&log, [&] { ran << QStringLiteral("log"); });
+        EventBatch::DeferAhead(&sends, [&] { ran << QStringLiteral("first sends"); });
+        EventBatch::RunAhead();
+        EXPECT_EQ(ran, QStringList{QStringLiteral("first sends")});
+        EventBatch::DeferAhead(&sends, [&] { ran << QStringLiteral("later sends"); });
+    }
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first sends"), QStringLiteral("later sends"), QStringLiteral("log")}));
+    ran.clear();
+    EventBatch::RunAhead();
+    EXPECT_TRUE(ran.isEmpty()) << "outside a scope nothing waits";
+}
+
 } // namespace
