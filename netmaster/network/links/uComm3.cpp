@@ -266,7 +266,9 @@ void uComm3::OnIncomingReadyRead(int32_t index, const QByteArray& bytes)
     const QString text = entry.decoder(bytes);
     if (text.isEmpty())
         return;
-    Log(QStringLiteral("Data from connection %1: ").arg(index) + CommLogLine::FileText(text), 10);
+    // The text is only put together when the data is logged.
+    if (m_DebugLevel >= 10)
+        Log(QStringLiteral("Data from connection %1: ").arg(index) + CommLogLine::FileText(text), 10);
     emit DataReceived(text, index + 2);
 }
 
@@ -477,11 +479,15 @@ void uComm3::OnLinkReadyRead()
     QIODevice* device = m_LinkSocket ? static_cast<QIODevice*>(m_LinkSocket) : m_LinkPort;
     if (!device || !m_LinkDecoder)
         return;
-    const QString text = m_LinkDecoder->decoder(device->readAll());
+    // What the device holds, no more: readAll() asks the socket for more
+    // after that, which costs tens of microseconds on every line from the
+    // master.
+    const QString text = m_LinkDecoder->decoder(device->read(device->bytesAvailable()));
     if (text.isEmpty())
         return;
     const int32_t reference = m_LinkSocket ? RefClientLink : RefComPort;
-    Log(QStringLiteral("Data from link %1: ").arg(reference) + CommLogLine::FileText(text), 10);
+    if (m_DebugLevel >= 10)
+        Log(QStringLiteral("Data from link %1: ").arg(reference) + CommLogLine::FileText(text), 10);
     emit DataReceived(text, reference);
 }
 
