@@ -329,6 +329,8 @@ bool cSplits::BreakPlay(bool NotifyNetwork, int32_t CommReference)
         started[i] = split.StartBreakPlay(FanOut(split, CommReference));
     }
     EventBatch::RunAhead();
+    // Made now, so the reports of the play's stages do not wait for it.
+    PlayingBreakText();
     for (size_t i = 0; i < splits.size(); ++i) {
         const std::shared_ptr<cSplit>& pSplit = splits[i];
         if (pSplit->CorrectBreak) {

@@ -29,6 +29,16 @@
 // play it does not hold); "LOG PLAYCOMPLETE" is also reported when it does
 // not hold the break.
 
+const QString& cSplits::PlayingBreakText() const
+{
+    if (m_strPlayingBreakText.isEmpty() || m_sdPlayingBreakTextOf.Date != m_sdPlayingBreak.Date ||
+        m_sdPlayingBreakTextOf.Time != m_sdPlayingBreak.Time) {
+        m_sdPlayingBreakTextOf = m_sdPlayingBreak;
+        m_strPlayingBreakText = FormatIsoDateTime(m_sdPlayingBreak);
+    }
+    return m_strPlayingBreakText;
+}
+
 void cSplits::NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining)
 {
     cSplit* pSplit = SplitAt(SplitNumber);
@@ -41,7 +51,7 @@ void cSplits::NotifyBreakNearEnd(int16_t SplitNumber, float SecondsRemaining)
     if (!Counts(*pSplit, priority) || !AllHoldersReached(m_NearEndScan, &cSplit::NearEnd, priority))
         return;
     m_BreakStagesSent.NearEnd = true;
-    SendToMaster(QStringLiteral("LOG PLAYENDING ") + FormatIsoDateTime(m_sdPlayingBreak) + QLatin1Char(',') +
+    SendToMaster(QStringLiteral("LOG PLAYENDING ") + PlayingBreakText() + QLatin1Char(',') +
                  WireNumbers::FormatSingle(SecondsRemaining));
 }
 
@@ -80,7 +90,7 @@ void cSplits::CheckAllBreaksReachedExtro()
         }))
         return;
     m_BreakStagesSent.Played = true;
-    SendToMaster(QStringLiteral("LOG PLAYED ") + FormatIsoDateTime(m_sdPlayingBreak));
+    SendToMaster(QStringLiteral("LOG PLAYED ") + PlayingBreakText());
     PulseAudioRunEnded();
 }
 
@@ -95,7 +105,7 @@ void cSplits::CheckAllBreaksAudioCompleted()
     LogRunning = false;
     // The report leaves first: the flags below are not part of it, and
     // clearing them walks every split.
-    SendToMaster(QStringLiteral("LOG PLAYCOMPLETE ") + FormatIsoDateTime(m_sdPlayingBreak));
+    SendToMaster(QStringLiteral("LOG PLAYCOMPLETE ") + PlayingBreakText());
     for (const std::shared_ptr<cSplit>& pSplit : m_Splits) {
         pSplit->AudioCompleted = false;
         pSplit->ReachedExtro = false;

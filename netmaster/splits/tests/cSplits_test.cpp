@@ -209,6 +209,28 @@ TEST(SplitsBreakPlay, StageReportsKeepTheBreakThatWasPlayed)
     EXPECT_TRUE(qdDateFunctions.IsSame(net.Splits.GetCurrentBreakDate(), Date("2026-03-02T11:00:00")));
 }
 
+TEST(SplitsBreakPlay, EachPlaysStageReportsNameItsOwnBreak)
+{
+    // The reports' date text is made once per break: a second play of another
+    // break must not report the first one.
+    Network net;
+    net.ThreeCuedSplits();
+    const QString second = QStringLiteral("2026-03-02T11:00:00");
+    for (const QString& played : {QString::fromLatin1(kBreak), second}) {
+        SCOPED_TRACE(played.toStdString());
+        if (played == second)
+            ASSERT_TRUE(net.Splits.BreakCueSD(Date(second.toLatin1().constData()), true, false, false, true,
+                                              crOnAirProgram, false));
+        ASSERT_TRUE(net.Splits.BreakPlay(false, crOnAirProgram));
+        net.Clear();
+        for (int16_t n = 1; n <= 3; ++n)
+            net.Splits.Split(n)->NotifyBreakPlayCompleted(Date(played.toLatin1().constData()));
+        EXPECT_EQ(net.Sender.ToMaster,
+                  (QStringList{QStringLiteral("LOG PLAYENDING ") + played + QStringLiteral(",0.1"),
+                               QStringLiteral("LOG PLAYED ") + played, QStringLiteral("LOG PLAYCOMPLETE ") + played}));
+    }
+}
+
 TEST(SplitsBreakPlay, LogRunningEndsWithReCueAndDump)
 {
     for (auto end : {ReCue, Dump, Previous}) {
