@@ -51,6 +51,9 @@ PeerSocketSet::PeerSocketSet(Callbacks callbacks, QObject* parent) : QObject(par
 PeerSocketSet::~PeerSocketSet()
 {
     *m_Alive = false;
+    // The notifier goes before the descriptor it watches.
+    delete m_Notifier;
+    m_Notifier = nullptr;
     for (auto& entry : m_Connections)
         ::close(entry.second->Fd);
     m_Connections.clear();

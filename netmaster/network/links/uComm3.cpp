@@ -241,7 +241,12 @@ void uComm3::OnNewConnection(int fd)
 {
     const QHostAddress peerAddress = PeerOf(fd);
     const QString peer = PeerAddressText(peerAddress);
-    if (peerAddress.isNull() || !IsPeerAllowed(peerAddress, m_AllowedPeers)) {
+    if (peerAddress.isNull()) {
+        WriteDebug(QStringLiteral("uComm3: Connection refused: the peer's address cannot be read"), dbmStandard);
+        ::close(fd);
+        return;
+    }
+    if (!IsPeerAllowed(peerAddress, m_AllowedPeers)) {
         WriteDebug(QStringLiteral("uComm3: Connection from %1 refused: not in the allowed peer list").arg(peer),
                    dbmStandard);
         ::close(fd);
@@ -621,19 +626,26 @@ void uComm3::SendToIncoming(const QString& data, int32_t index)
     const auto it = m_Incoming.find(index);
     if (it == m_Incoming.end() || !it->second->open)
         return;
-    // A line sent to every split is encoded once.
-    if (data != m_LastSentText) {
-        m_LastSentText = data;
-        m_LastSentBytes = data.toUtf8();
+    // A line sent to every split is encoded once; a long text is not kept.
+    constexpr qsizetype kKeptTextSize = 1024;
+    QByteArray bytes;
+    if (data.size() > kKeptTextSize) {
+        bytes = data.toUtf8();
+    } else {
+        if (data != m_LastSentText || m_LastSentText.isNull()) {
+            m_LastSentText = data;
+            m_LastSentBytes = data.toUtf8();
+        }
+        bytes = m_LastSentBytes;
     }
     if (!EventBatch::Active()) {
-        WriteIncoming({index, m_LastSentBytes, data});
+        WriteIncoming({index, bytes, data});
         return;
     }
     // Inside an event the sends to the peers leave together when the event's
     // work is done, ahead of its logging: one loop of writes, not one write
     // between each split's bookkeeping.
-    m_Burst.push_back({index, m_LastSentBytes, data});
+    m_Burst.push_back({index, bytes, data});
     if (!m_BurstDeferred) {
         m_BurstDeferred = true;
         EventBatch::DeferAhead(this, [this] { FlushBurst(); });
