@@ -26,6 +26,18 @@ const QString kBreak = QStringLiteral("2026-12-14T10:00:00");
 class E2eBreak : public E2eNetworkMasterRig<3>
 {
 protected:
+    // The master says "LOG GO"; true once every split has it.
+    bool GoReachesEverySplit()
+    {
+        Master.Send(QStringLiteral("LOG GO"));
+        for (LoopbackSplit& split : Splits) {
+            if (!split.WaitForLine(QStringLiteral("LOG GO"))) {
+                ADD_FAILURE() << split.Address().toStdString() << " did not get LOG GO";
+                return false;
+            }
+        }
+        return true;
+    }
     void Start(const QString& priorityAddress)
     {
         Settings.SetPrioritySplitIPAddress(priorityAddress);
@@ -65,9 +77,7 @@ protected:
 TEST_F(E2eBreak, EverySplitPlaysTheBreakAndTheMasterHearsEachStageOnce)
 {
     Start(QString());
-    Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit& split : Splits)
-        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_TRUE(GoReachesEverySplit());
 
     PlayThrough(0, QStringLiteral("12.5"));
     PlayThrough(1, QStringLiteral("10"));
@@ -85,9 +95,7 @@ TEST_F(E2eBreak, EverySplitPlaysTheBreakAndTheMasterHearsEachStageOnce)
 TEST_F(E2eBreak, CompletionGoesUpInTheTurnThatReadTheLastSplitsReport)
 {
     Start(QString());
-    Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit& split : Splits)
-        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_TRUE(GoReachesEverySplit());
     PlayThrough(0, QStringLiteral("12.5"));
     PlayThrough(1, QStringLiteral("10"));
     Report(2, "PLAYENDING", QStringLiteral(",9.5"));
@@ -155,9 +163,7 @@ TEST_F(E2eBreak, APlayLeavesForEverySplitBeforeAnyIsShownPlaying)
     for (int16_t n = 1; n <= Collection->NumberSplits(); ++n)
         Collection->Split(n)->AddListener(&watch);
 
-    Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit& split : Splits)
-        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_TRUE(GoReachesEverySplit());
     for (int16_t n = 1; n <= Collection->NumberSplits(); ++n)
         Collection->Split(n)->RemoveListener(&watch);
     ASSERT_EQ(waiting.size(), Splits.size());
@@ -186,9 +192,7 @@ TEST_F(E2eBreak, TheSendsOfAReadReachThePeersBeforeItsLogLinesAreWritten)
 
     watchFor = QStringLiteral("LOG GO");
     const qsizetype goFrom = written.size();
-    Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit& split : Splits)
-        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_TRUE(GoReachesEverySplit());
     ASSERT_EQ(waiting.size(), 4u);
     for (std::size_t i = 0; i < Splits.size(); ++i)
         EXPECT_TRUE(waiting[i + 1].contains("LOG GO\r\n"))
@@ -249,9 +253,7 @@ TEST_F(E2eBreak, EveryPeerLinkKeepsAliveAndSendsWithoutDelay)
 TEST_F(E2eBreak, SplitLeavingMidBreakDoesNotHoldUpTheReports)
 {
     Start(QString());
-    Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit& split : Splits)
-        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_TRUE(GoReachesEverySplit());
 
     Splits[2].Disconnect();
     ASSERT_TRUE(WaitFor([&] { return Collection->NumberSplits() == 2; }));
@@ -268,9 +270,7 @@ TEST_F(E2eBreak, SplitLeavingMidBreakDoesNotHoldUpTheReports)
 TEST_F(E2eBreak, PrioritySplitAloneDecidesTheReports)
 {
     Start(QStringLiteral("127.0.0.3"));
-    Master.Send(QStringLiteral("LOG GO"));
-    for (LoopbackSplit& split : Splits)
-        ASSERT_TRUE(split.WaitForLine(QStringLiteral("LOG GO")));
+    ASSERT_TRUE(GoReachesEverySplit());
 
     PlayThrough(0, QStringLiteral("7"));
     Settle(200);

@@ -16,14 +16,6 @@ namespace {
 constexpr qsizetype kReadPiece = 64 * 1024;
 constexpr int kEventsPerWake = 256;
 
-int CloseKeepingErrno(int fd)
-{
-    const int saved = errno;
-    const int result = ::close(fd);
-    errno = saved;
-    return result;
-}
-
 } // namespace
 
 struct PeerSocketSet::Connection
@@ -212,7 +204,7 @@ void PeerSocketSet::Release(uint64_t serial)
             m_SerialOfKey.erase(keyIt);
     }
     ::epoll_ctl(m_EpollFd, EPOLL_CTL_DEL, connection.Fd, nullptr);
-    CloseKeepingErrno(connection.Fd);
+    ::close(connection.Fd);
     m_Connections.erase(it);
 }
 
