@@ -11,26 +11,38 @@
 // kernel's receive time stamps of their sockets, so their own reading is not
 // counted in the network master's time (see Peer and AllLines).
 //
-// Three network masters are measured in one run, for each number of splits:
+// Several network masters are measured in one run, for each number of
+// splits:
 //   relay:   a bare relay thread that writes each line it reads from the
 //            master to every split and each split's line to the master (the
 //            floor), driven with the same rounds, reports and pauses;
-//   core:    the network layer and split collection in this process, no
-//            window;
 //   program: the whole program as shipped (VelmarNetMaster3 as a child
 //            process, main window shown on an offscreen 1600 x 1200 screen,
 //            communication log written), with its CPU time per round and its
 //            resident memory per connected split;
 //   before:  optionally a second build of the program (--program-before),
-//            measured the same way right before it, so two builds compare
-//            against the same relay figures.
+//            measured the same way beside it;
+//   core:    the network layer and split collection in this process, no
+//            window.
 // Each back to back, then with an idle gap before each round.
+//
+// The relay and the program(s) are set up together, each with a higher
+// master socket and split sockets of its own, and take turns round by round:
+// round r of the relay, of the program, of "before", then round r + 1. On
+// this machine the relay's own median moves by 2x from minute to minute, so
+// figures from phases run one after the other do not compare; in turns, every
+// one of them meets the same conditions. A line per program then gives its
+// figures against the relay's of the same rounds, with the median of the
+// ratio round by round (its round r against the relay's round r), the
+// steadiest of them. The core runs on this process's own event loop and is
+// measured in a phase of its own after them, not in turns with the relay.
 //
 // Usage: netmaster_fanout_bench [--rounds R] [--gap-rounds G] [--gap-ms MS]
 //                               [--program path] [--program-before path]
 //                               [--core-only] [splits...]
 //   (default: 200 rounds back to back, 40 with 300 ms gaps; 10, 50 and 200
-//   splits; the program next to this benchmark in the build tree)
+//   splits; the program next to this benchmark in the build tree;
+//   --core-only: the relay and the core, not the program)
 
 #include "netmaster/network/settings/cNetworkControl.h"
 #include "netmaster/network/links/cNetworkMaster.h"
@@ -60,6 +72,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <csignal>
 #include <sys/wait.h>
@@ -243,13 +256,17 @@ bool WaitAll(const std::vector<Peer*>& peers, const char* prefix, int timeoutMs)
     return AllLines(peers, prefix).Wait(timeoutMs, nullptr);
 }
 
+// Rounds every network master plays first and that are not counted.
+const int kWarmUpRounds = 5;
+
+// What the counted rounds of one network master measured.
 struct Figures
 {
     std::vector<double> FanOutUs;
     std::vector<double> ReportUs;
     bool Ok = true;
-    // Whole program only (a child process): its CPU time per timed round and
-    // its resident memory added per connected split.
+    // Whole program only (a child process): its CPU time per counted round
+    // and its resident memory added per connected split.
     double CpuUsPerRound = -1;
     double RssKbPerSplit = -1;
     qint64 CommLogBytes = -1;
@@ -295,104 +312,225 @@ double Percentile(std::vector<double> values, double p)
     return values[std::min(index, values.size() - 1)];
 }
 
-// The higher master's and the splits' side of one run.
-void DriveRun(int listenFd, uint16_t splitPort, int splits, int rounds, int gapMs, pid_t program, Figures* figures)
+void PauseMs(int ms)
 {
-    Peer master;
-    pollfd waiting{listenFd, POLLIN, 0};
-    if (::poll(&waiting, 1, 30000) != 1) {
-        std::fprintf(stderr, "the network master did not connect to its master\n");
-        figures->Ok = false;
-        return;
-    }
-    master.Fd = ::accept(listenFd, nullptr, nullptr);
-    const double rssBefore = program > 0 ? RssKb(program) : -1;
-    const int one = 1;
-    ::setsockopt(master.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    ::setsockopt(master.Fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
-    std::vector<Peer> peers(static_cast<size_t>(splits));
-    std::vector<Peer*> all;
-    for (int i = 0; i < splits; ++i) {
-        for (int attempt = 0; attempt < 200 && peers[size_t(i)].Fd < 0; ++attempt) {
-            peers[size_t(i)].Fd = ConnectTo(splitPort);
-            if (peers[size_t(i)].Fd < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+int ListenOnLoopback(int backlog, uint16_t* port)
+{
+    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listenFd, backlog);
+    socklen_t length = sizeof address;
+    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    *port = ntohs(address.sin_port);
+    return listenFd;
+}
+
+// The benchmark's ends of one network master: the higher master's socket and
+// one socket per split. Closes them.
+struct Sides
+{
+    Sides() = default;
+    ~Sides()
+    {
+        for (const Peer& split : Splits)
+            if (split.Fd >= 0)
+                ::close(split.Fd);
+        if (Master.Fd >= 0)
+            ::close(Master.Fd);
+    }
+    Sides(const Sides&) = delete;
+    Sides& operator=(const Sides&) = delete;
+
+    std::vector<Peer*> AllSplits()
+    {
+        std::vector<Peer*> all;
+        for (Peer& split : Splits)
+            all.push_back(&split);
+        return all;
+    }
+
+    Peer Master;
+    std::vector<Peer> Splits;
+};
+
+// One network master as the benchmark drives it: its ends, the rounds played
+// through them and what the counted ones measured. After a failed round (said
+// on stderr) its later rounds are not played.
+class MeasuredMaster
+{
+public:
+    // playedLinesAtMaster: the "LOG PLAYED" lines the higher master gets in a
+    // round: every split's through a relay, the network's own one through a
+    // network master. gapMs: idle time added to the pause before "LOG GO".
+    MeasuredMaster(const char* name, int gapMs, int playedLinesAtMaster)
+        : Name(name), m_gapMs(gapMs), m_playedLinesAtMaster(playedLinesAtMaster)
+    { }
+
+    // Plays round `round` (counted from kWarmUpRounds on).
+    void PlayRound(int round)
+    {
+        if (!Results.Ok)
+            return;
+        if (round == kWarmUpRounds && Process > 0)
+            m_cpuAtFirstCountedRound = CpuTimeUs(Process);
+        double fanOutUs = 0;
+        double reportUs = 0;
+        if (!PlayTimedRound(round, &fanOutUs, &reportUs)) {
+            Results.Ok = false;
+            return;
         }
-        char handshake[160];
-        std::snprintf(handshake, sizeof handshake,
-                      "+Connected AppName=\"VelmarNet3\" Version=\"3.1.0\" GUID=\"{%08X-0000-0000-0000-000000000000}\"",
-                      unsigned(i + 1));
-        peers[size_t(i)].Send(handshake);
-        all.push_back(&peers[size_t(i)]);
+        if (round < kWarmUpRounds)
+            return;
+        Results.FanOutUs.push_back(fanOutUs);
+        Results.ReportUs.push_back(reportUs);
     }
-    if (!WaitAll(all, "GET LOG BLSR,", 20000)) {
-        figures->Ok = false;
-        return;
-    }
-    for (Peer& peer : peers)
-        peer.Send(std::string("SET LOG BLS,") + kBreak + "|30|32|-1");
 
-    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    pause(200 + splits);
-    if (program > 0 && rssBefore > 0)
-        figures->RssKbPerSplit = (RssKb(program) - rssBefore) / splits;
-    const int warmUp = 5;
-    double cpuStart = -1;
-    for (int round = 0; round < warmUp + rounds; ++round) {
-        if (round == warmUp && program > 0)
-            cpuStart = CpuTimeUs(program);
+    // After the last turn: the child's CPU time per counted round, from the
+    // start of its first counted round on. While the other network masters
+    // play their rounds it finishes the work its own round gave it after the
+    // round's last line: at 200 splits about as much again as within the
+    // round, so read within its own rounds only, half would be missed. It
+    // also idles then, which adds little back to back; with gaps the others'
+    // idle gaps count as well as its own.
+    void EndRounds()
+    {
+        if (Process > 0 && Results.Ok && m_cpuAtFirstCountedRound >= 0 && !Results.FanOutUs.empty())
+            Results.CpuUsPerRound = (CpuTimeUs(Process) - m_cpuAtFirstCountedRound) / double(Results.FanOutUs.size());
+    }
+
+    const char* Name;
+    Sides Ends;
+    Figures Results;
+    pid_t Process = 0; // a child process whose CPU time is read, or 0
+
+private:
+    // The same round for every network master: the master's "LOG CUE", a
+    // pause, its "LOG GO" (timed: until the last split has it), every split's
+    // "LOG PLAYENDING", "LOG PLAYED" and "LOG PLAYCOMPLETE", the last split's
+    // "LOG PLAYCOMPLETE" held back until the master has its "LOG PLAYED"
+    // lines and 5 ms more, then sent (timed: until the master has its
+    // "LOG PLAYCOMPLETE").
+    bool PlayTimedRound(int round, double* fanOutUs, double* reportUs)
+    {
+        Peer& master = Ends.Master;
+        const int splits = int(Ends.Splits.size());
         master.Send(std::string("LOG CUE ") + kBreak);
-        pause(20 + splits / 5 + gapMs);
+        PauseMs(20 + splits / 5 + m_gapMs);
         // The splits' cue traffic and the master's status report are not timed.
-        for (Peer& peer : peers)
-            peer.ReadUntil("\x01");
+        for (Peer& split : Ends.Splits)
+            split.ReadUntil("\x01");
         master.ReadUntil("\x01");
 
         Clock::time_point lastGo;
-        AllLines goLines(all, "LOG GO");
+        AllLines goLines(Ends.AllSplits(), "LOG GO");
         const Clock::time_point go = Clock::now();
         master.Send("LOG GO");
         if (!goLines.Wait(10000, &lastGo, true)) {
-            std::fprintf(stderr, "round %d: not every split got LOG GO\n", round);
-            figures->Ok = false;
-            return;
+            std::fprintf(stderr, "%s round %d: not every split got LOG GO\n", Name, round);
+            return false;
         }
 
         for (int i = 0; i + 1 < splits; ++i) {
-            peers[size_t(i)].Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
-            peers[size_t(i)].Send(std::string("LOG PLAYED ") + kBreak);
-            peers[size_t(i)].Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
+            Ends.Splits[size_t(i)].Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
+            Ends.Splits[size_t(i)].Send(std::string("LOG PLAYED ") + kBreak);
+            Ends.Splits[size_t(i)].Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
         }
-        Peer& lastSplit = peers.back();
+        Peer& lastSplit = Ends.Splits.back();
         lastSplit.Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
         lastSplit.Send(std::string("LOG PLAYED ") + kBreak);
-        std::vector<Peer*> upper{&master};
-        if (!WaitAll(upper, "LOG PLAYED ", 10000)) {
-            std::fprintf(stderr, "round %d: the master got no LOG PLAYED\n", round);
-            figures->Ok = false;
-            return;
+        const std::vector<Peer*> upper{&master};
+        for (int i = 0; i < m_playedLinesAtMaster; ++i) {
+            if (!WaitAll(upper, "LOG PLAYED ", 10000)) {
+                std::fprintf(stderr, "%s round %d: the master got no LOG PLAYED\n", Name, round);
+                return false;
+            }
         }
-        pause(5);
+        PauseMs(5);
+        // A relay has passed the other splits' "LOG PLAYCOMPLETE" on: not the
+        // timed one.
+        master.ReadUntil("\x01");
         Clock::time_point complete;
         AllLines completeLine(upper, "LOG PLAYCOMPLETE ");
         const Clock::time_point sent = Clock::now();
         lastSplit.Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
         if (!completeLine.Wait(10000, &complete, true)) {
-            std::fprintf(stderr, "round %d: the master got no LOG PLAYCOMPLETE\n", round);
-            figures->Ok = false;
-            return;
+            std::fprintf(stderr, "%s round %d: the master got no LOG PLAYCOMPLETE\n", Name, round);
+            return false;
         }
-        if (round >= warmUp) {
-            figures->FanOutUs.push_back(std::chrono::duration<double, std::micro>(lastGo - go).count());
-            figures->ReportUs.push_back(std::chrono::duration<double, std::micro>(complete - sent).count());
-        }
+        *fanOutUs = std::chrono::duration<double, std::micro>(lastGo - go).count();
+        *reportUs = std::chrono::duration<double, std::micro>(complete - sent).count();
+        return true;
     }
-    if (cpuStart >= 0)
-        figures->CpuUsPerRound = (CpuTimeUs(program) - cpuStart) / rounds;
-    for (Peer& peer : peers)
-        ::close(peer.Fd);
-    ::close(master.Fd);
+
+    int m_gapMs;
+    int m_playedLinesAtMaster;
+    double m_cpuAtFirstCountedRound = -1;
+};
+
+// Round r of each network master in the order given, then round r + 1: each
+// meets the machine as the others do.
+void PlayInTurns(const std::vector<MeasuredMaster*>& masters, int rounds)
+{
+    for (int round = 0; round < kWarmUpRounds + rounds; ++round)
+        for (MeasuredMaster* master : masters)
+            master->PlayRound(round);
+    for (MeasuredMaster* master : masters)
+        master->EndRounds();
+}
+
+// A network master's higher master and splits connected, as in the field:
+// the network master connects to the higher master listening on listenFd,
+// each split connects to splitPort with its "+Connected" handshake and
+// answers the break-list question; then the connections settle. With a
+// child process, its resident memory added per split is read.
+bool ConnectToNetworkMaster(int listenFd, uint16_t splitPort, int splits, MeasuredMaster* measured)
+{
+    Sides& ends = measured->Ends;
+    pollfd waiting{listenFd, POLLIN, 0};
+    if (::poll(&waiting, 1, 30000) != 1) {
+        std::fprintf(stderr, "%s: the network master did not connect to its master\n", measured->Name);
+        measured->Results.Ok = false;
+        return false;
+    }
+    ends.Master.Fd = ::accept(listenFd, nullptr, nullptr);
+    const pid_t program = measured->Process;
+    const double rssBefore = program > 0 ? RssKb(program) : -1;
+    const int one = 1;
+    ::setsockopt(ends.Master.Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    ::setsockopt(ends.Master.Fd, SOL_SOCKET, SO_TIMESTAMPNS, &one, sizeof one);
+
+    ends.Splits.resize(size_t(splits));
+    for (int i = 0; i < splits; ++i) {
+        Peer& split = ends.Splits[size_t(i)];
+        for (int attempt = 0; attempt < 200 && split.Fd < 0; ++attempt) {
+            split.Fd = ConnectTo(splitPort);
+            if (split.Fd < 0)
+                PauseMs(50);
+        }
+        char handshake[160];
+        std::snprintf(handshake, sizeof handshake,
+                      "+Connected AppName=\"VelmarNet3\" Version=\"3.1.0\" GUID=\"{%08X-0000-0000-0000-000000000000}\"",
+                      unsigned(i + 1));
+        split.Send(handshake);
+    }
+    if (!WaitAll(ends.AllSplits(), "GET LOG BLSR,", 20000)) {
+        std::fprintf(stderr, "%s: not every split was asked for its breaks\n", measured->Name);
+        measured->Results.Ok = false;
+        return false;
+    }
+    for (Peer& split : ends.Splits)
+        split.Send(std::string("SET LOG BLS,") + kBreak + "|30|32|-1");
+
+    PauseMs(200 + splits);
+    if (program > 0 && rssBefore > 0)
+        measured->Results.RssKbPerSplit = (RssKb(program) - rssBefore) / splits;
+    return true;
 }
 
 void Print(const char* what, int splits, int gapMs, const std::vector<double>& fanOut, const std::vector<double>& back,
@@ -414,21 +552,15 @@ void Print(const char* what, int splits, int gapMs, const std::vector<double>& f
 // same way).
 void Baseline(int splits, int rounds)
 {
-    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listenFd, splits + 1);
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
+    uint16_t port = 0;
+    const int listenFd = ListenOnLoopback(splits + 1, &port);
 
     std::vector<Peer> clients(static_cast<size_t>(splits));
     std::vector<int> servers;
     std::vector<Peer*> all;
     const int one = 1;
     for (Peer& client : clients) {
-        client.Fd = ConnectTo(ntohs(address.sin_port));
+        client.Fd = ConnectTo(port);
         const int server = ::accept(listenFd, nullptr, nullptr);
         ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
         servers.push_back(server);
@@ -453,31 +585,45 @@ void Baseline(int splits, int rounds)
     Print("writes", splits, 0, times, {});
 }
 
-bool Report(const char* what, int splits, int gapMs, const Figures& figures)
+bool Report(const MeasuredMaster& measured, int splits, int gapMs)
 {
+    const Figures& figures = measured.Results;
     if (!figures.Ok) {
-        std::printf("%-8s N=%3d gap %3d ms | FAILED\n", what, splits, gapMs);
+        std::printf("%-8s N=%3d gap %3d ms | FAILED\n", measured.Name, splits, gapMs);
         std::fflush(stdout);
         return false;
     }
-    Print(what, splits, gapMs, figures.FanOutUs, figures.ReportUs, figures.CpuUsPerRound, figures.RssKbPerSplit);
+    Print(measured.Name, splits, gapMs, figures.FanOutUs, figures.ReportUs, figures.CpuUsPerRound,
+          figures.RssKbPerSplit);
     if (figures.CommLogBytes >= 0)
         std::printf("         (communication log: %lld bytes written)\n", static_cast<long long>(figures.CommLogBytes));
     return true;
 }
 
-int ListenOnLoopback(int backlog, uint16_t* port)
+// A network master's figures against the relay's of the same rounds: fan-out
+// median against median and 99th percentile against 99th percentile, the
+// median of the fan-out ratios round by round (its round r against the
+// relay's round r: the two met the same moment of the machine), and its
+// completion median against the relay's, one hop.
+void PrintAgainstRelay(const MeasuredMaster& measured, const MeasuredMaster& relay, int splits, int gapMs)
 {
-    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listenFd, backlog);
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    *port = ntohs(address.sin_port);
-    return listenFd;
+    const Figures& own = measured.Results;
+    const Figures& floor = relay.Results;
+    if (!own.Ok || !floor.Ok || own.FanOutUs.empty() || own.FanOutUs.size() != floor.FanOutUs.size())
+        return;
+    std::vector<double> paired;
+    for (size_t round = 0; round < own.FanOutUs.size(); ++round)
+        paired.push_back(own.FanOutUs[round] / floor.FanOutUs[round]);
+    const auto ratio = [](const std::vector<double>& values, const std::vector<double>& floorValues, double p) {
+        return Percentile(values, p) / Percentile(floorValues, p);
+    };
+    const std::string label = std::string(measured.Name) + "/relay";
+    std::printf("%-14s N=%3d gap %3d ms | fan-out median %5.2fx p99 %5.2fx paired median %5.2fx | "
+                "completion median %5.2fx\n",
+                label.c_str(), splits, gapMs, ratio(own.FanOutUs, floor.FanOutUs, 0.5),
+                ratio(own.FanOutUs, floor.FanOutUs, 0.99), Percentile(paired, 0.5),
+                ratio(own.ReportUs, floor.ReportUs, 0.5));
+    std::fflush(stdout);
 }
 
 // A bare relay on a thread of its own: every line read from the master is
@@ -486,15 +632,16 @@ int ListenOnLoopback(int backlog, uint16_t* port)
 class Relay
 {
 public:
-    Relay(int splits)
+    // Connects the higher master's and the splits' ends to it.
+    Relay(int splits, Sides* ends)
     {
         uint16_t port = 0;
         const int listenFd = ListenOnLoopback(splits + 1, &port);
         const int one = 1;
-        Master.Fd = ConnectTo(port);
+        ends->Master.Fd = ConnectTo(port);
         mMasterSide = ::accept(listenFd, nullptr, nullptr);
-        Splits.resize(size_t(splits));
-        for (Peer& split : Splits) {
+        ends->Splits.resize(size_t(splits));
+        for (Peer& split : ends->Splits) {
             split.Fd = ConnectTo(port);
             const int server = ::accept(listenFd, nullptr, nullptr);
             ::setsockopt(server, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
@@ -511,18 +658,12 @@ public:
         mThread.join();
         for (int fd : mSplitSides)
             ::close(fd);
-        for (Peer& split : Splits)
-            ::close(split.Fd);
         ::close(mMasterSide);
-        ::close(Master.Fd);
         ::close(mStop[0]);
         ::close(mStop[1]);
     }
     Relay(const Relay&) = delete;
     Relay& operator=(const Relay&) = delete;
-
-    Peer Master;
-    std::vector<Peer> Splits;
 
 private:
     void Run()
@@ -576,63 +717,6 @@ private:
     std::thread mThread;
 };
 
-// The same rounds through the bare relay, with the same traffic and pauses
-// as the network masters get (see DriveRun): the master's "LOG CUE", a pause,
-// its "LOG GO" (timed: fan-out to the last split), the three reports of every
-// split, which the relay passes to the master, and the last split's
-// "LOG PLAYCOMPLETE" (timed: one hop to the master).
-void RunRelay(int splits, int rounds, int gapMs)
-{
-    Relay relay(splits);
-    std::vector<Peer*> all;
-    for (Peer& split : relay.Splits)
-        all.push_back(&split);
-    std::vector<Peer*> upper{&relay.Master};
-    std::vector<double> fanOut, back;
-    const auto pause = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
-    for (int round = 0; round < rounds + 5; ++round) {
-        relay.Master.Send(std::string("LOG CUE ") + kBreak);
-        pause(20 + splits / 5 + gapMs);
-        for (Peer& split : relay.Splits)
-            split.ReadUntil("\x01");
-        relay.Master.ReadUntil("\x01");
-
-        Clock::time_point last;
-        {
-            AllLines lines(all, "LOG GO");
-            const Clock::time_point start = Clock::now();
-            relay.Master.Send("LOG GO");
-            lines.Wait(10000, &last, true);
-            if (round >= 5)
-                fanOut.push_back(std::chrono::duration<double, std::micro>(last - start).count());
-        }
-        for (int i = 0; i + 1 < splits; ++i) {
-            relay.Splits[size_t(i)].Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
-            relay.Splits[size_t(i)].Send(std::string("LOG PLAYED ") + kBreak);
-            relay.Splits[size_t(i)].Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
-        }
-        Peer& lastSplit = relay.Splits.back();
-        lastSplit.Send(std::string("LOG PLAYENDING ") + kBreak + ",5");
-        lastSplit.Send(std::string("LOG PLAYED ") + kBreak);
-        // Every split's lines reach the master through the relay.
-        for (int i = 0; i < splits; ++i) {
-            AllLines played(upper, "LOG PLAYED ");
-            played.Wait(10000, nullptr);
-        }
-        pause(5);
-        relay.Master.ReadUntil("\x01");
-        {
-            AllLines line(upper, "LOG PLAYCOMPLETE ");
-            const Clock::time_point start = Clock::now();
-            lastSplit.Send(std::string("LOG PLAYCOMPLETE ") + kBreak);
-            line.Wait(10000, &last, true);
-            if (round >= 5)
-                back.push_back(std::chrono::duration<double, std::micro>(last - start).count());
-        }
-    }
-    Print("relay", splits, gapMs, fanOut, back);
-}
-
 // Where the program and the offscreen screen description are.
 struct ProgramFiles
 {
@@ -645,74 +729,124 @@ struct ProgramFiles
 // its own QUENDRA_HOME that takes its commands from a higher network master
 // (this benchmark) and lets splits connect; the main window shown on an
 // offscreen 1600 x 1200 screen, the communication log written to its file.
-bool RunProgram(const char* what, const QString& binary, const ProgramFiles& files, int splits, int rounds, int gapMs)
+// Ends it when destroyed.
+class ShippedProgram
 {
-    QTemporaryDir home;
-    uint16_t masterPort = 0;
-    const int listenFd = ListenOnLoopback(4, &masterPort);
-    uint16_t splitPort = 0;
+public:
+    ShippedProgram(const char* name, const QString& binary, int gapMs) : Measured(name, gapMs, 1), m_binary(binary) { }
+    ~ShippedProgram()
     {
-        // A free port for the splits (taken back at once).
-        const int probe = ListenOnLoopback(1, &splitPort);
-        ::close(probe);
+        if (m_listenFd >= 0)
+            ::close(m_listenFd);
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(10000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
     }
-    const QString profile = QStringLiteral("Bench");
-    const QString net = home.path() + QStringLiteral("/common/Quendra/Velmar Network v3/Profiles/") + profile;
-    QDir().mkpath(net);
-    QFile settings(net + QStringLiteral("/Settings.ini"));
-    settings.open(QIODevice::WriteOnly);
-    settings.write(
-        QStringLiteral("[Network]\r\nMasterMode=2\r\nMasterAddress=127.0.0.1:%1\r\n"
-                       "AllowSlaveConnections=1\r\nSlaveConnectionPort=%2\r\nListenBindAddress=127.0.0.1\r\n")
-            .arg(masterPort)
-            .arg(splitPort)
-            .toUtf8());
-    settings.close();
+    ShippedProgram(const ShippedProgram&) = delete;
+    ShippedProgram& operator=(const ShippedProgram&) = delete;
 
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QUENDRA_HOME"), home.path());
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + files.ScreenJson);
-    program.setProcessEnvironment(environment);
-    program.setStandardErrorFile(QProcess::nullDevice());
-    program.setStandardOutputFile(QProcess::nullDevice());
-    program.start(binary, {QStringLiteral("/Profile=") + profile});
-    if (!program.waitForStarted(10000)) {
-        std::printf("%-8s N=%3d | could not start %s\n", what, splits, qPrintable(binary));
-        ::close(listenFd);
-        return false;
+    // Starts it and connects its higher master and its splits; when that
+    // fails, Measured is marked failed.
+    void Start(const QString& screenJson, int splits)
+    {
+        uint16_t masterPort = 0;
+        m_listenFd = ListenOnLoopback(4, &masterPort);
+        uint16_t splitPort = 0;
+        {
+            // A free port for the splits (taken back at once).
+            const int probe = ListenOnLoopback(1, &splitPort);
+            ::close(probe);
+        }
+        const QString profile = QStringLiteral("Bench");
+        const QString net = m_home.path() + QStringLiteral("/common/Quendra/Velmar Network v3/Profiles/") + profile;
+        QDir().mkpath(net);
+        QFile settings(net + QStringLiteral("/Settings.ini"));
+        settings.open(QIODevice::WriteOnly);
+        settings.write(
+            QStringLiteral("[Network]\r\nMasterMode=2\r\nMasterAddress=127.0.0.1:%1\r\n"
+                           "AllowSlaveConnections=1\r\nSlaveConnectionPort=%2\r\nListenBindAddress=127.0.0.1\r\n")
+                .arg(masterPort)
+                .arg(splitPort)
+                .toUtf8());
+        settings.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QUENDRA_HOME"), m_home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screenJson);
+        m_process.setProcessEnvironment(environment);
+        m_process.setStandardErrorFile(QProcess::nullDevice());
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(m_binary, {QStringLiteral("/Profile=") + profile});
+        if (!m_process.waitForStarted(10000)) {
+            std::printf("%-8s N=%3d | could not start %s\n", Measured.Name, splits, qPrintable(m_binary));
+            Measured.Results.Ok = false;
+            return;
+        }
+        Measured.Process = pid_t(m_process.processId());
+        ConnectToNetworkMaster(m_listenFd, splitPort, splits, &Measured);
     }
-    Figures figures;
-    DriveRun(listenFd, splitPort, splits, rounds, gapMs, pid_t(program.processId()), &figures);
-    ::close(listenFd);
+
     // The communication log was on: its file grew with the rounds.
-    qint64 logBytes = 0;
-    for (QDirIterator it(home.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
-         it.hasNext();) {
-        const QString file = it.next();
-        if (file.contains(QLatin1String("/Velmar Network Master/")))
-            logBytes += QFileInfo(file).size();
+    void CountLogBytes()
+    {
+        qint64 logBytes = 0;
+        for (QDirIterator it(m_home.path(), {QStringLiteral("*.log")}, QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            const QString file = it.next();
+            if (file.contains(QLatin1String("/Velmar Network Master/")))
+                logBytes += QFileInfo(file).size();
+        }
+        Measured.Results.CommLogBytes = logBytes;
     }
-    figures.CommLogBytes = logBytes;
-    program.terminate();
-    if (!program.waitForFinished(10000)) {
-        program.kill();
-        program.waitForFinished(5000);
+
+    MeasuredMaster Measured;
+
+private:
+    QString m_binary;
+    QTemporaryDir m_home;
+    QProcess m_process;
+    int m_listenFd = -1;
+};
+
+// The relay and, with files, the program (and the build before it, when
+// given) set up together and played in turns, round by round (see the top of
+// this file); then each one's figures, and the programs' against the relay's.
+bool RunInTurns(int splits, int rounds, int gapMs, const ProgramFiles* files)
+{
+    MeasuredMaster relayed("relay", gapMs, splits);
+    Relay relay(splits, &relayed.Ends);
+    std::vector<std::unique_ptr<ShippedProgram>> programs;
+    if (files) {
+        programs.push_back(std::make_unique<ShippedProgram>("program", files->Binary, gapMs));
+        if (!files->Before.isEmpty())
+            programs.push_back(std::make_unique<ShippedProgram>("before", files->Before, gapMs));
     }
-    return Report(what, splits, gapMs, figures);
+    std::vector<MeasuredMaster*> turns{&relayed};
+    for (const auto& program : programs) {
+        program->Start(files->ScreenJson, splits);
+        turns.push_back(&program->Measured);
+    }
+
+    PlayInTurns(turns, rounds);
+
+    bool ok = Report(relayed, splits, gapMs);
+    for (const auto& program : programs) {
+        program->CountLogBytes();
+        ok = Report(program->Measured, splits, gapMs) && ok;
+    }
+    for (const auto& program : programs)
+        PrintAgainstRelay(program->Measured, relayed, splits, gapMs);
+    return ok;
 }
 
 bool RunCore(int splits, int rounds, int gapMs)
 {
-    int listenFd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listenFd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listenFd, 4);
-    socklen_t length = sizeof address;
-    ::getsockname(listenFd, reinterpret_cast<sockaddr*>(&address), &length);
-    const uint16_t masterPort = ntohs(address.sin_port);
+    uint16_t masterPort = 0;
+    const int listenFd = ListenOnLoopback(4, &masterPort);
 
     cSettings settings;
     settings.GUID = QStringLiteral("{11111111-2222-3333-4444-555555555555}");
@@ -740,10 +874,12 @@ bool RunCore(int splits, int rounds, int gapMs)
     collection.RequestBreaksRange(SerialDate{day.Date, 0.0f}, SerialDate{day.Date, 86399.0f});
     network.LoadSettings();
 
-    Figures figures;
+    MeasuredMaster core("core", gapMs, 1);
+    const uint16_t splitPort = uint16_t(network.CommRemote().ListeningPort());
     std::atomic<bool> done{false};
     std::thread driver([&] {
-        DriveRun(listenFd, uint16_t(network.CommRemote().ListeningPort()), splits, rounds, gapMs, 0, &figures);
+        if (ConnectToNetworkMaster(listenFd, splitPort, splits, &core))
+            PlayInTurns({&core}, rounds);
         done = true;
     });
     QTimer watch;
@@ -757,7 +893,7 @@ bool RunCore(int splits, int rounds, int gapMs)
     ::close(listenFd);
     network.Unload();
 
-    return Report("core", splits, gapMs, figures);
+    return Report(core, splits, gapMs);
 }
 
 } // namespace
@@ -796,23 +932,15 @@ int main(int argc, char** argv)
     if (counts.empty())
         counts = {10, 50, 200};
     std::signal(SIGPIPE, SIG_IGN);
+    const ProgramFiles* programs = whole ? &files : nullptr;
     bool ok = true;
-    const auto programs = [&](int splits, int count, int gap) {
-        if (!whole)
-            return;
-        if (!files.Before.isEmpty())
-            ok = RunProgram("before", files.Before, files, splits, count, gap) && ok;
-        ok = RunProgram("program", files.Binary, files, splits, count, gap) && ok;
-    };
     for (int splits : counts) {
         Baseline(splits, rounds);
-        RunRelay(splits, rounds, 0);
+        ok = RunInTurns(splits, rounds, 0, programs) && ok;
         ok = RunCore(splits, rounds, 0) && ok;
-        programs(splits, rounds, 0);
         if (gapRounds > 0) {
-            RunRelay(splits, gapRounds, gapMs);
+            ok = RunInTurns(splits, gapRounds, gapMs, programs) && ok;
             ok = RunCore(splits, gapRounds, gapMs) && ok;
-            programs(splits, gapRounds, gapMs);
         }
     }
     return ok ? 0 : 1;
