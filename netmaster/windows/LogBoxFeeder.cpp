@@ -1,6 +1,7 @@
 #include "netmaster/windows/LogBoxFeeder.h"
 
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -92,19 +93,31 @@ void LogBoxFeeder::AppendBounded(QPlainTextEdit* pBox, const QString& strLines, 
 
     // The box's own bound would drop its oldest lines by walking a cursor
     // over them, which lays each one out; they are cut here in one removal.
+    // The cut and the new lines make one edit, so the box lays out and sizes
+    // its scroll bar once: a full box that stays at its end keeps the bar's
+    // range and position, and the bar is not painted again.
     QTextDocument* pDocument = pBox->document();
+    QScrollBar* pBar = pBox->verticalScrollBar();
+    const bool bAtEnd = pBar->value() == pBar->maximum();
     const int lHeld = pDocument->isEmpty() ? 0 : pDocument->blockCount();
     const int lDrop = lHeld + lLines - lMaxLines;
-    if (lDrop >= lHeld) {
-        if (lHeld > 0)
-            pDocument->clear();
-    } else if (lDrop > 0) {
-        QTextCursor cursor(pDocument);
-        cursor.setPosition(0);
-        cursor.setPosition(pDocument->findBlockByNumber(lDrop).position(), QTextCursor::KeepAnchor);
-        cursor.removeSelectedText();
-    }
     if (pBox->maximumBlockCount() != lMaxLines)
         pBox->setMaximumBlockCount(lMaxLines);
-    pBox->appendPlainText(text);
+    QTextCursor cursor(pDocument);
+    cursor.beginEditBlock();
+    if (lDrop > 0) {
+        cursor.setPosition(0);
+        if (lDrop >= lHeld)
+            cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        else
+            cursor.setPosition(pDocument->findBlockByNumber(lDrop).position(), QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    cursor.movePosition(QTextCursor::End);
+    if (!pDocument->isEmpty())
+        cursor.insertBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    if (bAtEnd)
+        pBar->setValue(pBar->maximum());
 }

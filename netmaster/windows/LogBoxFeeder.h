@@ -4,8 +4,9 @@
 // interval (100 ms by default), all that arrived in between in one append,
 // and the box keeps at most a set number of lines, dropping the oldest.
 // Nothing is laid out again but the lines added: the oldest lines are cut
-// here before the append, not by the box's own bound, which lays out every
-// line it drops.
+// here, not by the box's own bound, which lays out every line it drops, and
+// the cut and the append are one edit, so a full box that stays at its end
+// does not move (or paint) its scroll bar.
 //
 // User-interface thread only. The box is not owned and must outlive the
 // feeder, or be cleared with SetBox(nullptr) first.

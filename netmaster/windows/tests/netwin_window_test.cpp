@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <algorithm>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace {
@@ -115,6 +116,42 @@ TEST(NetwinWindow, LogBoxTakesABurstInOrderAndKeepsItsBound)
             ASSERT_TRUE(lines[k].endsWith(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(number)))
                 << "line " << k << ": " << lines[k].toStdString();
         }
+    }
+}
+TEST(NetwinWindow, AFullLogBoxAtItsEndTakesNewLinesWithoutMovingItsScrollBar)
+{
+    // Cutting the oldest lines and adding the new ones one after the other
+    // made the bar shrink and grow again on every flush, so it was painted
+    // each time, at the network's expense.
+    frmNetworkMaster window;
+    window.resize(900, 600);
+    window.show();
+    const int bound = LogBoxFeeder::DefaultMaxLines;
+    for (int i = 0; i < bound; ++i)
+        window.AddToCommLog(QStringLiteral("MsgOut:[T:%1] LOG GO").arg(i));
+    window.FlushLog();
+    QScrollBar* bar = window.LogBox()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    const int maximum = bar->maximum();
+
+    int rangeChanges = 0;
+    int valueChanges = 0;
+    QObject::connect(bar, &QScrollBar::rangeChanged, [&] { ++rangeChanges; });
+    QObject::connect(bar, &QScrollBar::valueChanged, [&] { ++valueChanges; });
+    for (const int lines : {1, 300, bound, 3 * bound}) {
+        SCOPED_TRACE(lines);
+        for (int i = 0; i < lines; ++i)
+            window.AddToCommLog(QStringLiteral("MsgOut:[T:%1] LOG PLAYCOMPLETE").arg(i));
+        window.FlushLog();
+        EXPECT_EQ(rangeChanges, 0);
+        EXPECT_EQ(valueChanges, 0);
+        EXPECT_EQ(bar->maximum(), maximum);
+        EXPECT_EQ(bar->value(), maximum);
+        EXPECT_EQ(window.LogBox()->blockCount(), bound);
+        EXPECT_TRUE(BoxLines(*window.LogBox())
+                        .constLast()
+                        .endsWith(QStringLiteral("MsgOut:[T:%1] LOG PLAYCOMPLETE").arg(lines - 1)));
     }
 }
 } // namespace
