@@ -57,7 +57,7 @@ bool PeerSocketSet::Add(Key key, int fd)
 {
     if (fd < 0)
         return false;
-    if (m_EpollFd < 0 || m_SerialOfKey.count(key) != 0) {
+    if (m_EpollFd < 0 || m_ConnectionOfKey.count(key) != 0) {
         ::close(fd);
         return false;
     }
@@ -82,18 +82,15 @@ bool PeerSocketSet::Add(Key key, int fd)
     connection->Fd = fd;
     connection->Serial = serial;
     connection->OwnerKey = key;
+    m_ConnectionOfKey.emplace(key, connection.get());
     m_Connections.emplace(serial, std::move(connection));
-    m_SerialOfKey.emplace(key, serial);
     return true;
 }
 
 PeerSocketSet::Connection* PeerSocketSet::Find(Key key)
 {
-    const auto it = m_SerialOfKey.find(key);
-    if (it == m_SerialOfKey.end())
-        return nullptr;
-    const auto found = m_Connections.find(it->second);
-    return found == m_Connections.end() ? nullptr : found->second.get();
+    const auto it = m_ConnectionOfKey.find(key);
+    return it == m_ConnectionOfKey.end() ? nullptr : it->second;
 }
 
 const PeerSocketSet::Connection* PeerSocketSet::Find(Key key) const
@@ -147,20 +144,20 @@ qint64 PeerSocketSet::Unsent(Key key) const
 
 void PeerSocketSet::Abort(Key key)
 {
-    const auto it = m_SerialOfKey.find(key);
-    if (it == m_SerialOfKey.end())
+    const auto it = m_ConnectionOfKey.find(key);
+    if (it == m_ConnectionOfKey.end())
         return;
-    Release(it->second);
+    Release(it->second->Serial);
 }
 
 void PeerSocketSet::Retire(Key key, int graceMs)
 {
-    const auto it = m_SerialOfKey.find(key);
-    if (it == m_SerialOfKey.end())
+    const auto it = m_ConnectionOfKey.find(key);
+    if (it == m_ConnectionOfKey.end())
         return;
-    const uint64_t serial = it->second;
-    m_SerialOfKey.erase(it);
-    Connection& connection = *m_Connections.at(serial);
+    Connection& connection = *it->second;
+    const uint64_t serial = connection.Serial;
+    m_ConnectionOfKey.erase(it);
     if (connection.Failed) {
         Release(serial);
         return;
@@ -199,9 +196,9 @@ void PeerSocketSet::Release(uint64_t serial)
         return;
     Connection& connection = *it->second;
     if (!connection.Retiring) {
-        const auto keyIt = m_SerialOfKey.find(connection.OwnerKey);
-        if (keyIt != m_SerialOfKey.end() && keyIt->second == serial)
-            m_SerialOfKey.erase(keyIt);
+        const auto keyIt = m_ConnectionOfKey.find(connection.OwnerKey);
+        if (keyIt != m_ConnectionOfKey.end() && keyIt->second == &connection)
+            m_ConnectionOfKey.erase(keyIt);
     }
     ::epoll_ctl(m_EpollFd, EPOLL_CTL_DEL, connection.Fd, nullptr);
     ::close(connection.Fd);

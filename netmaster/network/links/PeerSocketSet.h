@@ -95,7 +95,8 @@ private:
     uint64_t m_NextSerial = 1;
     // By serial: live connections and those being retired.
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> m_Connections;
-    std::unordered_map<Key, uint64_t> m_SerialOfKey;
+    // The live connection of each key: a write looks it up once.
+    std::unordered_map<Key, Connection*> m_ConnectionOfKey;
     std::unique_ptr<char[]> m_ReadBuffer;
     // Tells a callback's caller whether the set still exists.
     std::shared_ptr<bool> m_Alive = std::make_shared<bool>(true);

@@ -666,6 +666,11 @@ void uComm3::FlushBurst()
         if (written[i])
             AfterIncomingWrite(burst[i]);
     }
+    // The next event's sends go into the room this one's took.
+    if (m_Burst.empty()) {
+        burst.clear();
+        m_Burst.swap(burst);
+    }
 }
 
 void uComm3::WriteIncoming(const BurstSend& send)

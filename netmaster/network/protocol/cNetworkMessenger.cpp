@@ -119,7 +119,18 @@ bool cNetworkMessenger::SendMessageToNetwork(const QString& strMessage, int32_t 
     }
     if (AddToLog)
         Log(SentLine(strMessage, Destination));
-    m_Links.CommSend(strMessage + kLineEnd, Destination, crAll);
+    // A line sent to every split in turn is put together once; a long text is
+    // not kept.
+    constexpr qsizetype kKeptMessageSize = 1024;
+    if (strMessage.size() > kKeptMessageSize) {
+        m_Links.CommSend(strMessage + kLineEnd, Destination, crAll);
+        return true;
+    }
+    if (strMessage != m_LastMessage || m_LastMessage.isNull()) {
+        m_LastMessage = strMessage;
+        m_LastLine = strMessage + kLineEnd;
+    }
+    m_Links.CommSend(m_LastLine, Destination, crAll);
     return true;
 }
 

@@ -158,6 +158,8 @@ private:
     std::function<void(const QString&)> m_LogChanged;
     std::function<double()> m_Clock;
     std::vector<LogLine> m_Held; // the lines of the present event
+    QString m_LastMessage;       // the message sent last and its line with the line end
+    QString m_LastLine;
     bool m_Flushing = false;
     struct ScreenTimeCache
     {
