@@ -209,6 +209,30 @@ TEST_F(PeerSocketSetTest, RetiringSendsWhatWaitsThenClosesWithoutAResetDespiteUn
     EXPECT_TRUE(events.Lost.empty()) << "a retired connection raises nothing";
 }
 
+TEST_F(PeerSocketSetTest, AKeyTakenAgainWhileItsOldConnectionIsLetGoKeepsTheNewOne)
+{
+    const int oldFar = Add(3);
+    set->Retire(3);
+    const int newFar = Add(3);
+    ASSERT_EQ(set->RetiringCount(), 1);
+
+    // The old connection ends while the new one holds the key.
+    ::shutdown(oldFar, SHUT_WR);
+    ASSERT_TRUE(WaitFor([&] { return set->RetiringCount() == 0; }));
+    EXPECT_TRUE(set->Contains(3));
+
+    ASSERT_EQ(set->Write(3, QByteArray("LOG GO\r\n")), 8);
+    char line[8] = {};
+    pollfd waiting{newFar, POLLIN, 0};
+    ASSERT_EQ(::poll(&waiting, 1, 5000), 1);
+    EXPECT_EQ(::read(newFar, line, sizeof line), 8);
+    EXPECT_EQ(QByteArray(line, 8), QByteArray("LOG GO\r\n"));
+    SendAll(newFar, QByteArray("LOG PLAYED\r\n"));
+    ASSERT_TRUE(WaitFor([&] { return !events.ReceivedBy(3).isEmpty(); }));
+    EXPECT_EQ(events.ReceivedBy(3), QByteArray("LOG PLAYED\r\n"));
+    EXPECT_TRUE(events.Lost.empty());
+}
+
 TEST_F(PeerSocketSetTest, AWriteToAResetPeerIsLostFromTheEventLoopNotInsideTheWrite)
 {
     const int far = Add(6);
