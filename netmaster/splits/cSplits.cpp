@@ -1,9 +1,8 @@
 #include "netmaster/splits/cSplits.h"
 
-#include "netmaster/contracts/EventBatch.h"
-
 #include "common/DebugLog.h"
 #include "common/FormatIsoDateTime.h"
+#include "netmaster/contracts/EventBatch.h"
 #include "netmaster/contracts/INetworkSender.h"
 #include "netmaster/contracts/ISplitsHardware.h"
 #include "netmaster/contracts/ISplitsSettings.h"

@@ -311,14 +311,14 @@ private:
     void MarkSplitsWithCurrentBreak();
     bool IsPrioritySplitAddress(const QString& strAddress) const;
     bool SendToMaster(const QString& strMessage);
+    // The playing break as the stage reports name it, made once per break.
+    const QString& PlayingBreakText() const;
     void PulseAudioRunEnded();
 
     SplitsServices m_Services;
     std::vector<std::shared_ptr<cSplit>> m_Splits; // split number n is m_Splits[n - 1]
     SerialDate m_sdCurrentBreak;
     SerialDate m_sdPlayingBreak;
-    // The playing break as the stage reports name it, made once per break.
-    const QString& PlayingBreakText() const;
     mutable SerialDate m_sdPlayingBreakTextOf;
     mutable QString m_strPlayingBreakText;
     SerialDate m_sdBreaksRangeStart;

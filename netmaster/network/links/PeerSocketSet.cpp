@@ -195,11 +195,9 @@ void PeerSocketSet::Release(uint64_t serial)
     if (it == m_Connections.end())
         return;
     Connection& connection = *it->second;
-    if (!connection.Retiring) {
-        const auto keyIt = m_ConnectionOfKey.find(connection.OwnerKey);
-        if (keyIt != m_ConnectionOfKey.end() && keyIt->second == &connection)
-            m_ConnectionOfKey.erase(keyIt);
-    }
+    // A connection being let go gave up its key when it was retired.
+    if (!connection.Retiring)
+        m_ConnectionOfKey.erase(connection.OwnerKey);
     ::epoll_ctl(m_EpollFd, EPOLL_CTL_DEL, connection.Fd, nullptr);
     ::close(connection.Fd);
     m_Connections.erase(it);
